@@ -1,0 +1,50 @@
+#include "desktop_seams.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QUrl>
+
+namespace velmora {
+namespace {
+
+std::function<QString()>& ClipboardSource() {
+  static std::function<QString()> source;
+  return source;
+}
+
+std::function<bool(const QString&)>& EditorLauncher() {
+  static std::function<bool(const QString&)> launcher;
+  return launcher;
+}
+
+bool StartDesktopEditor(const QString& path) {
+#ifdef Q_OS_WIN
+  // One argument, no shell: a folder with blanks still names one file.
+  return QProcess::startDetached(QStringLiteral("notepad"), {path});
+#else
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#endif
+}
+
+}  // namespace
+
+QString ClipboardText() {
+  if (ClipboardSource()) return ClipboardSource()();
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  return clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
+}
+
+void SetClipboardTextSourceForTesting(std::function<QString()> source) { ClipboardSource() = std::move(source); }
+
+bool OpenInEditor(const QString& path) {
+  if (EditorLauncher()) return EditorLauncher()(path);
+  return StartDesktopEditor(path);
+}
+
+void SetEditorLauncherForTesting(std::function<bool(const QString&)> launcher) {
+  EditorLauncher() = std::move(launcher);
+}
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+#include <variant>
+
+namespace velmora {
+
+// What went wrong and where, in words fit for the message box: the box, the
+// file and line, and the text that could not be used.
+struct Failure {
+  QString message;
+};
+
+// A result or the failure that stopped it. Readers and searches return this
+// instead of throwing, so each window decides how to show the failure.
+template <class T>
+class Expected {
+ public:
+  Expected(T value) : state_(std::move(value)) {}  // NOLINT: implicit by design
+  Expected(Failure failure) : state_(std::move(failure)) {}  // NOLINT
+
+  bool ok() const { return std::holds_alternative<T>(state_); }
+  explicit operator bool() const { return ok(); }
+
+  const T& value() const& { return std::get<T>(state_); }
+  T& value() & { return std::get<T>(state_); }
+  T&& value() && { return std::get<T>(std::move(state_)); }
+  const T& operator*() const& { return value(); }
+  T& operator*() & { return value(); }
+  const T* operator->() const { return &value(); }
+  T* operator->() { return &value(); }
+
+  const Failure& failure() const { return std::get<Failure>(state_); }
+  const QString& message() const { return failure().message; }
+
+ private:
+  std::variant<T, Failure> state_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,79 @@
+#include "text_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+TEST(SplitLinesTest, EveryLineEndEndsALine) {
+  EXPECT_EQ(SplitLines(u"a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitLines(u"a\r\n"), (QStringList{"a"}));
+  EXPECT_EQ(SplitLines(u"\r\n\r\n"), (QStringList{"", ""}));
+  EXPECT_EQ(SplitLines(u"a\n\rb"), (QStringList{"a", "", "b"}));
+  EXPECT_TRUE(SplitLines(u"").isEmpty());
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+TEST(ResultFileWriterTest, ReplacesTheFileOnlyOnCommit) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("1.txt");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+  }
+  {
+    ResultFileWriter writer(path);
+    ASSERT_FALSE(writer.Open().has_value());
+    writer.Write(u"new\r\n");
+  }  // dropped without commit
+  EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n"));
+
+  ResultFileWriter writer(path);
+  ASSERT_FALSE(writer.Open().has_value());
+  for (int i = 0; i < 20000; ++i) writer.Write(u"line\r\n");
+  ASSERT_FALSE(writer.Commit().has_value());
+  EXPECT_EQ(ReadBytes(path).size(), 20000 * 6);
+}
+
+TEST(ResultFileWriterTest, UnwritableFolderFailsWithThePathAndKeepsTheFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("1.txt");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  ResultFileWriter writer(path);
+  auto failure = writer.Open();
+  if (!failure) {  // root may write anywhere; then the commit is what we check
+    writer.Write(u"x");
+    failure = writer.Commit();
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!failure) GTEST_SKIP() << "running with rights that ignore folder permissions";
+  }
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_TRUE(failure->message.contains(path));
+  EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+}
+
+TEST(ReadLocalTextFileTest, MissingFileNamesThePath) {
+  const auto text = ReadLocalTextFile(QStringLiteral("/nonexistent/velmora/positive.txt"));
+  ASSERT_FALSE(text.ok());
+  EXPECT_TRUE(text.message().contains("/nonexistent/velmora/positive.txt"));
+}
+
+}  // namespace
+}  // namespace velmora
