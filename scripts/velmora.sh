@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Velmora, builds it and then starts the program
+# (run), runs every test (test) or runs the benchmarks (bench).
+#   scripts/velmora.sh run | test | bench
+# Works as root and as a user with sudo; installs only what is missing.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  fonts-noto-cjk fonts-noto-core
+  clang libclang-rt-dev
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build <folder> <cmake options...>
+  local dir=$1
+  shift
+  cmake -S "$top" -B "$dir" -G Ninja -DVELMORA_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build "$top/out/release" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF
+    exec "$top/out/release/bin/velmora"
+    ;;
+  test)
+    install_missing
+    build "$top/out/debug" -DCMAKE_BUILD_TYPE=Debug
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$top/out/debug" --output-on-failure -j "$jobs"
+    ;;
+  bench)
+    install_missing
+    build "$top/out/release" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=ON
+    "$top/out/release/bin/table_search_bench"
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
