@@ -1,5 +1,6 @@
 #include "conversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -28,8 +29,10 @@ std::optional<double> DecimalValue(const std::string& ascii) {
   const std::size_t e = ascii.find_first_of("eE");
   if (e != std::string::npos) {
     const std::string digits = ascii.substr(e + 1);
-    // An exponent too long for long long is itself far out of range.
-    exponent = std::strtoll(digits.c_str(), nullptr, 10);
+    // An exponent too long for long long is itself far out of range. Clamp it
+    // well inside long long, so that adding the digits' place cannot overflow.
+    constexpr long long kFarOutOfRange = 1'000'000'000'000'000;
+    exponent = std::clamp(std::strtoll(digits.c_str(), nullptr, 10), -kFarOutOfRange, kFarOutOfRange);
   }
   const std::string mantissa = ascii.substr(0, e);
   const std::size_t point = mantissa.find('.');

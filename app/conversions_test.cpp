@@ -50,6 +50,17 @@ TEST(LeadingNumberFailure, BeyondTheDoubleRange) {
   EXPECT_TRUE(LeadingNumber(u"1e308").has_value());
 }
 
+// Exponents too long for a 64-bit whole number are still far out of range, or
+// far below it: reading them must neither wrap around nor read as 0.
+TEST(LeadingNumberFailure, ExponentBeyondEveryWholeNumber) {
+  EXPECT_FALSE(LeadingNumber(u"1e99999999999999999999").has_value());
+  EXPECT_FALSE(LeadingNumber(u"-1e99999999999999999999").has_value());
+  EXPECT_EQ(LeadingNumber(u".0001e-99999999999999999999"), 0.0);
+  EXPECT_FALSE(WholeFromText<std::int32_t>(u"1e99999999999999999999", QLocale::c()).has_value());
+  EXPECT_EQ(WholeFromText<std::int32_t>(u".0001e-99999999999999999999", QLocale::c()), 0);
+  EXPECT_FALSE(SingleFromText(u"1e99999999999999999999", QLocale::c()).has_value());
+}
+
 TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour) {
   EXPECT_EQ(RoundHalfEven<std::int32_t>(0.5), 0);
   EXPECT_EQ(RoundHalfEven<std::int32_t>(1.5), 2);
