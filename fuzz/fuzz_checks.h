@@ -1,0 +1,42 @@
+#pragma once
+
+// Properties that every reader of user input must keep for any input bytes.
+// Each check runs the reader on the input and gives a description of what
+// went wrong, or nothing when the input was handled soundly (a value within
+// its kind, or a clean failure). Crashes, hangs and undefined behaviour are
+// caught by the sanitizers around the checks.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velmora::fuzz {
+
+using Fault = std::optional<std::string>;
+
+// conversions: the first byte picks how the rest becomes a text (even: UTF-8,
+// odd: raw UTF-16 code units); the text goes through every text-to-number rule
+// under the C locale and a comma locale, and the numbers back through the
+// number-to-text rules.
+Fault CheckConversions(const std::uint8_t* data, std::size_t size);
+
+#ifdef VELMORA_FUZZ_HAS_SPECIES_TABLE_LOADER
+// species_table_loader: "<mode byte><maximum-M text>|<parent-ion text>|<file>";
+// an odd mode byte is the negative mode.
+Fault CheckSpeciesTableLoader(const std::uint8_t* data, std::size_t size);
+#endif
+
+#ifdef VELMORA_FUZZ_HAS_SPECTRUM_READER
+// spectrum_reader: "<minimal relative intensity>|<isotope percentage>|<text>";
+// the spectrum text is read as UTF-8.
+Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size);
+#endif
+
+#ifdef VELMORA_FUZZ_HAS_COMPOSITION_SEARCH
+// composition_search: "<charge text>|<type limit text>|<observed text>|<table>"
+// where the table is a few small rows taken from the remaining bytes.
+Fault CheckCompositionSearch(const std::uint8_t* data, std::size_t size);
+#endif
+
+}  // namespace velmora::fuzz
