@@ -1,1 +1,93 @@
 #pragma once
+
+// Form1, the table-driven adduct calculator: every input and output of the
+// search behind Go and of the spectrum reader behind Paste MS, the choice of
+// the ion mode, and the editor launch for the two species tables.
+//
+// The window's code stands in three files by job: this one's form1.cpp (the
+// controls, the ion modes, the editor launch and the credit), form1_go.cpp
+// (Go: the search, 1.txt, txtOutput, lbStatus) and form1_paste.cpp (Paste MS
+// and files dropped on the window).
+
+#include "species_table.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QCloseEvent;
+class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QShowEvent;
+
+namespace velmora {
+
+class Form1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Form1(QWidget* parent = nullptr);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // form1_go.cpp: stops a running search before the window goes.
+  void closeEvent(QCloseEvent* event) override;
+  // form1_paste.cpp: a spectrum text file dropped on the window.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private slots:
+  void RunGo();          // cmdRefresh clicked; form1_go.cpp
+  void PasteSpectrum();  // cmdPaste clicked; form1_paste.cpp
+
+ private:
+  void CreateControls();
+  void SetTabOrder();
+  // The mode rule on the two option buttons as they stand now.
+  void ApplyIonModeToWindow();
+  // The ion mode that the option buttons show; none when neither or both
+  // are on (never after load).
+  std::optional<IonMode> CurrentIonMode() const;
+  void OpenTableInEditor(IonMode mode);
+  void ShowCredit();
+
+  // Controls, named as in the window definition (their objectNames too).
+  QPlainTextEdit* txtOutput = nullptr;
+  QGroupBox* Frame2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QComboBox* cbParentMS = nullptr;
+  QLabel* Label4 = nullptr;
+  QLineEdit* txtAdductIon = nullptr;
+  QLineEdit* txtMRI = nullptr;
+  QLineEdit* txtMRII = nullptr;
+  QPushButton* cmdPaste = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QRadioButton* optPositive = nullptr;
+  QRadioButton* optNegative = nullptr;
+  QLabel* Label5 = nullptr;
+  QLineEdit* txtChargeNum = nullptr;
+  QLabel* Label6 = nullptr;
+  QLineEdit* txtMaxM = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* txtMaxType = nullptr;
+  QLabel* lbStatus = nullptr;
+  QPushButton* cmdRefresh = nullptr;
+
+  bool placedOnScreen_ = false;
+
+  // Go: search state (form1_go.cpp)
+
+  // Paste MS (form1_paste.cpp)
+};
+
+}  // namespace velmora
