@@ -1,0 +1,31 @@
+#pragma once
+
+// Runs the real velmora-cli executable for the tests.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace velmora::cli::testing {
+
+struct CliRun {
+  int exitStatus = -1;
+  QByteArray standardOutput;
+  QByteArray standardError;
+};
+
+// Starts velmora-cli with the arguments (no shell), feeds it the input and
+// waits for it to end. A program that does not end normally gives -1.
+CliRun RunCli(const QStringList& arguments, const QByteArray& standardInput = {});
+
+// The lines as the program prints them: each followed by LF, as UTF-8.
+QByteArray PrintedLines(const QStringList& lines);
+
+// The folder of fixtures beside the tests.
+QString TestDataPath(const QString& fileName);
+
+// The whole file, or an empty array when it cannot be read.
+QByteArray FileBytes(const QString& path);
+void WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+}  // namespace velmora::cli::testing

@@ -1,0 +1,70 @@
+// velmora-cli combos: the count and the listing of the combination window.
+
+#include "combination_request.h"
+#include "combinations.h"
+#include "conversions.h"
+#include "subcommands.h"
+
+#include <memory>
+#include <optional>
+
+namespace velmora::cli {
+namespace {
+
+struct CombosOptions {
+  std::string n;
+  std::string k;
+  std::optional<std::string> resultPath;
+};
+
+QString WithoutLineEnd(QStringView line) {
+  return (line.endsWith(u"\r\n") ? line.chopped(2) : line).toString();
+}
+
+CommandOutcome RunCombos(const CombosOptions& options) {
+  const auto request = ReadCombinationRequest(ArgumentText(options.n), ArgumentText(options.k), kNumberPool.size());
+  if (!request) return Refusal(request.message());
+
+  CommandOutcome outcome;
+  outcome.outputLines.append(PlainNumberText(request->count));
+  if (options.resultPath) {
+    outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentPath(*options.resultPath));
+    if (const auto failure = outcome.resultFile->Open()) return Refusal(failure->message);
+  }
+  const bool stopRequested = false;  // nothing stops a run of the command line
+  ResultFileWriter* const file = outcome.resultFile.get();
+  CombinationListing listing(
+      kNumberPool, request->totalNumbers, request->pickCount, stopRequested,
+      [&outcome, file](QStringView line) {
+        if (file) file->Write(line);
+        else outcome.outputLines.append(WithoutLineEnd(line));
+      },
+      {});
+  listing.ListCombinations(1, 1);
+  return outcome;
+}
+
+}  // namespace
+
+Subcommand AddCombosCommand(CLI::App& parent) {
+  auto options = std::make_shared<CombosOptions>();
+  CLI::App* command = parent.add_subcommand(
+      "combos",
+      "The combination window: counts the k-combinations of n, then lists every k-combination of the first n "
+      "numbers of the pool 2 7 10 13 14 17 19 20 29 30. Prints the count first, then the combinations, one per "
+      "line, the values joined by TAB; with --result the combinations go to that file instead (TAB-separated, "
+      "CR LF line ends, as the window writes 1.txt) and only the count is printed.");
+  command->add_option("--n", options->n, "n, how many numbers of the pool take part (the box Text1).")
+      ->required()
+      ->type_name("TEXT");
+  command->add_option("--k", options->k, "k, how many numbers each combination holds (the box Text2).")
+      ->required()
+      ->type_name("TEXT");
+  command->add_option("--result", options->resultPath,
+                      "Write the combinations to this file, replacing it whole only when the run succeeds.")
+      ->type_name("FILE");
+  command->footer(ExitStatusHelp());
+  return {command, [options](const RunContext&) { return RunCombos(*options); }};
+}
+
+}  // namespace velmora::cli

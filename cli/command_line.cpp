@@ -1,0 +1,60 @@
+#include "command_line.h"
+
+#include "subcommands.h"
+
+#include <sstream>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define VELMORA_ISATTY _isatty
+#define VELMORA_FILENO _fileno
+#else
+#include <unistd.h>
+#define VELMORA_ISATTY isatty
+#define VELMORA_FILENO fileno
+#endif
+
+namespace velmora::cli {
+namespace {
+
+void Print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+std::string ExitStatusHelp() {
+  return "Exit status: 0 for a completed run, with or without results; 2 for a usage error and for every "
+         "input that the window answers with a message box. Then the message goes to standard error, "
+         "standard output stays empty and no result file is created or changed.";
+}
+
+int RunCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  CLI::App app{"The calculators of the Velmora windows, for scripts and batch work. Texts are given as they "
+               "would be typed into the window's boxes.",
+               "velmora-cli"};
+  app.require_subcommand(1, 1);
+  app.footer(ExitStatusHelp());
+  const std::vector<Subcommand> subcommands{AddCombosCommand(app)};
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    std::ostringstream help;
+    std::ostringstream complaint;
+    const int status = app.exit(error, help, complaint);
+    Print(out, help.str());
+    Print(err, complaint.str());
+    return status == 0 ? kExitCompleted : kExitRefused;
+  }
+
+  RunContext context;
+  if (VELMORA_ISATTY(VELMORA_FILENO(err))) context.progress = err;
+  for (const Subcommand& subcommand : subcommands) {
+    if (subcommand.app->parsed()) return DeliverOutcome(subcommand.run(context), out, err);
+  }
+  return kExitRefused;  // require_subcommand makes this unreachable
+}
+
+}  // namespace velmora::cli

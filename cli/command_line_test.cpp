@@ -1,0 +1,64 @@
+// The parsing of velmora-cli: help for each subcommand, usage errors.
+
+#include "cli_run_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmora::cli::testing {
+namespace {
+
+struct ArgumentsCase {
+  const char* name;
+  std::vector<const char*> arguments;
+};
+
+QStringList Arguments(const ArgumentsCase& row) {
+  QStringList arguments;
+  for (const char* argument : row.arguments) arguments.append(QString::fromUtf8(argument));
+  return arguments;
+}
+
+class HelpTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(HelpTest, DocumentsTheSubcommandOnStandardOutput) {
+  const QStringList arguments = Arguments(GetParam());
+  const CliRun run = RunCli(arguments);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_TRUE(run.standardError.isEmpty()) << run.standardError.toStdString();
+  const QString help = QString::fromUtf8(run.standardOutput);
+  EXPECT_TRUE(help.contains("Usage:")) << help.toStdString();
+  EXPECT_TRUE(help.contains("Exit status: 0")) << help.toStdString();
+  if (arguments.size() > 1) {
+    EXPECT_TRUE(help.contains("velmora-cli " + arguments.first() + " [OPTIONS]")) << help.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpTest,
+                         ::testing::Values(ArgumentsCase{"Program", {"--help"}},
+                                           ArgumentsCase{"Combos", {"combos", "--help"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class UsageErrorTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(UsageErrorTest, ExitsWithTwoAndPrintsNothingButTheComplaint) {
+  const CliRun run = RunCli(Arguments(GetParam()));
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_TRUE(run.standardOutput.isEmpty()) << run.standardOutput.toStdString();
+  EXPECT_TRUE(run.standardError.contains("--help")) << run.standardError.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrorTest,
+    ::testing::Values(ArgumentsCase{"NoSubcommand", {}},
+                      ArgumentsCase{"UnknownSubcommand", {"frobnicate"}},
+                      ArgumentsCase{"TwoSubcommands", {"combos", "--n", "4", "--k", "2", "combos"}},
+                      ArgumentsCase{"CombosWithoutK", {"combos", "--n", "4"}},
+                      ArgumentsCase{"CombosUnknownOption", {"combos", "--n", "4", "--k", "2", "--m", "3"}},
+                      ArgumentsCase{"CombosNTwice", {"combos", "--n", "4", "--n", "5", "--k", "2"}},
+                      ArgumentsCase{"CombosResultWithoutFile", {"combos", "--n", "4", "--k", "2", "--result"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora::cli::testing

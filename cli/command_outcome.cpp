@@ -1,0 +1,42 @@
+#include "command_outcome.h"
+
+namespace velmora::cli {
+namespace {
+
+void PrintLines(std::FILE* stream, const QStringList& lines) {
+  for (const QString& line : lines) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+  }
+  std::fflush(stream);
+}
+
+}  // namespace
+
+CommandOutcome Refusal(const QString& message) {
+  CommandOutcome outcome;
+  outcome.exitStatus = kExitRefused;
+  outcome.messageLines.append(message);
+  return outcome;
+}
+
+int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err) {
+  if (outcome.exitStatus != kExitCompleted) {
+    if (outcome.resultFile) outcome.resultFile->Cancel();
+    PrintLines(err, outcome.messageLines);
+    return outcome.exitStatus;
+  }
+  if (outcome.resultFile) {
+    if (const auto failure = outcome.resultFile->Commit()) {
+      PrintLines(err, {failure->message});
+      return kExitRefused;
+    }
+  }
+  PrintLines(out, outcome.outputLines);
+  PrintLines(err, outcome.messageLines);
+  return kExitCompleted;
+}
+
+void PrintMessage(std::FILE* err, const QString& message) { PrintLines(err, {message}); }
+
+}  // namespace velmora::cli

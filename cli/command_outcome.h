@@ -1,0 +1,41 @@
+#pragma once
+
+// What a subcommand has to show, held back until the run has succeeded, so
+// that a refused run prints nothing and leaves the result file as it was.
+
+#include "expected.h"
+#include "text_files.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace velmora::cli {
+
+// A completed run, with or without results.
+inline constexpr int kExitCompleted = 0;
+// A usage error, or an input that the window answers with a message box.
+inline constexpr int kExitRefused = 2;
+
+struct CommandOutcome {
+  int exitStatus = kExitCompleted;
+  QStringList outputLines;   // standard output, one line each
+  QStringList messageLines;  // standard error, one line each
+  // Written while the run computes; put in place only when the run succeeds.
+  std::unique_ptr<ResultFileWriter> resultFile;
+};
+
+// A run that stops with the message that the window would show in its box.
+CommandOutcome Refusal(const QString& message);
+
+// Commits the result file, then prints the lines as UTF-8 with LF line ends.
+// A result file that cannot be put in place turns the run into a refusal, so
+// nothing is printed to standard output for it. Gives the exit status.
+int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err);
+
+// Prints one message line to standard error as UTF-8.
+void PrintMessage(std::FILE* err, const QString& message);
+
+}  // namespace velmora::cli

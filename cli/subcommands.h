@@ -1,0 +1,19 @@
+#pragma once
+
+// Each subcommand adds itself, with its options and its help, to the
+// command line, and gives the run that it makes of the parsed options.
+
+#include "command_options.h"
+
+namespace velmora::cli {
+
+Subcommand AddFixedCommand(CLI::App& parent);
+Subcommand AddSearchCommand(CLI::App& parent);
+Subcommand AddSpectrumCommand(CLI::App& parent);
+Subcommand AddAnnotateCommand(CLI::App& parent);
+Subcommand AddCombosCommand(CLI::App& parent);
+
+// The closing words of every subcommand's help.
+std::string ExitStatusHelp();
+
+}  // namespace velmora::cli
