@@ -1,1 +1,191 @@
-// (to be written)
+#include "spectrum_reader.h"
+
+#include "conversions.h"
+#include "text_rules.h"
+
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+namespace {
+
+constexpr QStringView kSignature = u"SPECTRUM";
+constexpr QStringView kCountMarker = u"Data points:";
+constexpr QStringView kColumnHeader = u"Mass";
+constexpr qsizetype kShownLineLength = 60;
+
+// A double stored in a single, or nothing when it lies beyond the single
+// range (the cast alone would be undefined there).
+std::optional<float> ToSingle(double value) {
+  if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+  return static_cast<float>(value);
+}
+
+// A line as the message shows it: without the CR of a CR LF end, and cut
+// short, so that a runaway line cannot flood the box.
+QString Shown(QStringView line) {
+  if (line.endsWith(u'\r')) line.chop(1);
+  if (line.size() <= kShownLineLength) return line.toString();
+  return line.first(kShownLineLength).toString() + QStringLiteral("...");
+}
+
+QString Quoted(QStringView text) { return u'"' + Shown(text.trimmed()) + u'"'; }
+
+// The count right after the colon, with no separator before it, would lose
+// its first character to the separator and read as another number.
+bool StartsNumber(QChar c, const QLocale& locale) {
+  if (c >= u'0' && c <= u'9') return true;
+  if (c == u'+' || c == u'-') return true;
+  const QString decimal = locale.decimalPoint();
+  return !decimal.isEmpty() && c == decimal.front();
+}
+
+}  // namespace
+
+bool IsSpectrumText(QStringView text) { return text.startsWith(kSignature, Qt::CaseSensitive); }
+
+Expected<SpectrumReading> ReadSpectrumPeaks(QStringView text, std::int16_t minimalRelativeIntensity,
+                                            double maximalRelativeIsotopeIntensity, const QLocale& locale) {
+  // Locating the data. Positions below are the text rules' 1-based ones.
+  const qsizetype marker = TextSearch(text, kCountMarker, 1, Comparison::CaseInsensitive);
+  if (marker == 0) return Failure{QStringLiteral("The MS data has no \"Data points:\" to give its number of points.")};
+  const qsizetype separator = marker + kCountMarker.size();
+  if (separator <= text.size() && StartsNumber(text[separator - 1], locale)) {
+    const QStringView rest = TextRest(text, separator);
+    const qsizetype restEnd = rest.indexOf(u'\n');
+    return Failure{QStringLiteral("The MS data has its number of points directly after \"Data points:\" (%1); "
+                                  "one blank must stand between them.")
+                       .arg(Quoted(restEnd < 0 ? rest : rest.first(restEnd)))};
+  }
+  const qsizetype header = TextSearch(text, kColumnHeader, marker, Comparison::CaseInsensitive);
+  if (header == 0)
+    return Failure{QStringLiteral("The MS data has no \"Mass\" column header after \"Data points:\".")};
+  const qsizetype countStart = separator + 1;
+  if (header < countStart || TextPart(text, countStart, header - countStart).trimmed().isEmpty())
+    return Failure{QStringLiteral("The MS data has no number of points between \"Data points:\" and \"Mass\".")};
+  // The count text still holds the line break before "Mass"; the reading
+  // ignores white space around the number.
+  const QStringView countText = TrimBlanks(TextPart(text, countStart, header - countStart));
+  const auto pointCount = WholeFromText<std::int16_t>(countText, locale);
+  if (!pointCount || *pointCount < 1)
+    return Failure{QStringLiteral("The number of points after \"Data points:\", %1, is not a whole number "
+                                  "from 1 to 32767.")
+                       .arg(Quoted(countText))};
+
+  // Reading the points. Each line end is searched from the one before, so
+  // the text is passed over once.
+  const qsizetype headerEnd = text.indexOf(u'\n', header - 1);
+  // Line numbers are counted only for a message.
+  const auto dataLineNumber = [&](qsizetype point) {
+    return 1 + text.first(header - 1).count(u'\n') + point;
+  };
+  SpectrumReading reading;
+  std::vector<SpectrumPoint>& points = reading.Points;
+  points.reserve(static_cast<std::size_t>(*pointCount));
+  qsizetype lineStart = headerEnd < 0 ? text.size() : headerEnd + 1;
+  for (qsizetype k = 1; k <= *pointCount; ++k) {
+    const qsizetype lineEnd = headerEnd < 0 ? -1 : text.indexOf(u'\n', lineStart);
+    if (lineEnd < 0)
+      return Failure{QStringLiteral("The MS data announces %1 data points after \"Data points:\", but only %2 "
+                                    "lines ended by a line feed follow the \"Mass\" line.")
+                         .arg(*pointCount)
+                         .arg(k - 1)};
+    const QStringView line = text.sliced(lineStart, lineEnd - lineStart);
+    const auto where = [&] {
+      return QStringLiteral("Line %1 of the MS data (data point %2), \"%3\"")
+          .arg(dataLineNumber(k))
+          .arg(k)
+          .arg(Shown(line));
+    };
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab < 0) return Failure{where() + QStringLiteral(", has no TAB between mass and intensity.")};
+    const QStringView massField = line.first(tab);
+    const QStringView intensityField = line.sliced(tab + 1);  // keeps the CR of a CR LF end
+    const auto mass = SingleFromText(massField, locale);
+    if (!mass) return Failure{where() + QStringLiteral(": the mass %1 is not a number.").arg(Quoted(massField))};
+    const auto intensity = SingleFromText(intensityField, locale);
+    if (!intensity)
+      return Failure{where() + QStringLiteral(": the intensity %1 is not a number.").arg(Quoted(intensityField))};
+    points.push_back(SpectrumPoint{*mass, *intensity, 0});
+    lineStart = lineEnd + 1;
+  }
+
+  // Base peak: the first of the greatest intensity.
+  std::size_t base = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (points[i].Intensity > points[base].Intensity) base = i;
+  }
+  const auto baseLine = static_cast<qsizetype>(base) + 1;
+  reading.BasePeakIntensity = points[base].Intensity;
+  if (!(reading.BasePeakIntensity > 0))
+    return Failure{QStringLiteral("The greatest intensity in the MS data is %1 (line %2); relative intensities "
+                                  "need a greatest intensity above 0.")
+                       .arg(PlainNumberText(reading.BasePeakIntensity, locale))
+                       .arg(dataLineNumber(baseLine))};
+  // Rounded, not floored like the listed masses: a base peak at 150.6 selects
+  // the entry 151.
+  const auto baseMass = RoundHalfEven<std::int16_t>(points[base].Mass);
+  if (!baseMass)
+    return Failure{QStringLiteral("The mass of the base peak, %1 (line %2 of the MS data), lies outside "
+                                  "-32768..32767.")
+                       .arg(PlainNumberText(points[base].Mass, locale))
+                       .arg(dataLineNumber(baseLine))};
+  reading.BasePeakMass = *baseMass;
+
+  // Relative intensities: computed in double, held in single, then rounded
+  // half to even (0.5 gives 0, 2.5 gives 2) and held in single again.
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto relative = ToSingle(static_cast<double>(points[i].Intensity) * 100.0 /
+                                   static_cast<double>(reading.BasePeakIntensity));
+    if (!relative) {
+      const auto k = static_cast<qsizetype>(i) + 1;
+      return Failure{QStringLiteral("Line %1 of the MS data (data point %2): the intensity %3 relative to the "
+                                    "base peak's %4 lies beyond the single-precision range.")
+                         .arg(dataLineNumber(k))
+                         .arg(k)
+                         .arg(PlainNumberText(points[i].Intensity, locale),
+                              PlainNumberText(reading.BasePeakIntensity, locale))};
+    }
+    points[i].RelativeIntensity = static_cast<float>(*RoundHalfEven<double>(*relative));
+  }
+
+  // Minimal relative intensity, from the last point to the first. The list
+  // has one zero row more than it can fill.
+  PeakList& rows = reading.PeakList;
+  rows.assign(points.size() + 1, PeakRow{});
+  std::size_t retained = 0;
+  for (auto point = points.rbegin(); point != points.rend(); ++point) {
+    if (point->RelativeIntensity > static_cast<float>(minimalRelativeIntensity))
+      rows[retained++] = PeakRow{Floor(point->Mass), point->RelativeIntensity};
+  }
+  reading.RetainedCount = static_cast<std::int16_t>(retained);
+
+  // Isotope rule. Row i-1 is the neighbour one unit above row i when the
+  // spectrum runs by ascending mass; it is taken for row i's isotope peak
+  // when it is weaker than row i scaled by the isotope percentage.
+  for (std::size_t i = 1; i <= retained; ++i) {
+    if (rows[i].Mass + 1.0f != rows[i - 1].Mass) continue;
+    const auto isotope = ToSingle(static_cast<double>(rows[i].RelativeIntensity) *
+                                  maximalRelativeIsotopeIntensity / 100.0);
+    if (!isotope)
+      return Failure{QStringLiteral("The maximal relative isotope intensity %1 takes the relative intensity of "
+                                    "the peak at mass %2 beyond the single-precision range.")
+                         .arg(PlainNumberText(maximalRelativeIsotopeIntensity, locale),
+                              PlainNumberText(rows[i].Mass, locale))};
+    if (*isotope > rows[i - 1].RelativeIntensity) rows[i - 1].Mass = 0;
+  }
+
+  // Output: a mass of 0 or below is no entry.
+  for (std::size_t r = 0; r <= retained; ++r) {
+    if (!(rows[r].Mass > 0)) continue;
+    const QString entry = PlainNumberText(rows[r].Mass, locale);
+    if (!reading.MassListText.isEmpty()) reading.MassListText += u' ';
+    reading.MassListText += entry;
+    reading.ParentEntries.append(entry);
+    if (rows[r].Mass == static_cast<float>(reading.BasePeakMass)) reading.SelectedEntry = reading.EntryCount;
+    ++reading.EntryCount;
+  }
+  return reading;
+}
+
+}  // namespace velmora

@@ -1,1 +1,72 @@
 #pragma once
+
+// The reader of a mass spectrum copied as text: it finds the data points,
+// expresses their intensities as whole percentages of the base peak, drops
+// the weak peaks and the isotope peaks one mass unit above a stronger one,
+// and gives the nominal masses that remain, from the last data point to the
+// first, with the base peak's entry to preselect as the parent ion.
+//
+// The text it reads:
+//   SPECTRUM<anything>            the signature, letter case included
+//   <free header text>
+//   Data points: <count>          any letter case; one separator character
+//   Mass<column titles>           any letter case
+//   <mass> TAB <intensity> LF     <count> lines; a CR before the LF is fine
+//   <anything>                    not read
+
+#include "expected.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// True when the text begins with "SPECTRUM" exactly, letter case included.
+bool IsSpectrumText(QStringView text);
+
+// One data line, in the order of the text. Single precision on purpose: the
+// floors of the masses, the relative intensities and the isotope comparison
+// all depend on it (445.99999 is held as 446).
+struct SpectrumPoint {
+  float Mass = 0;
+  float Intensity = 0;
+  float RelativeIntensity = 0;  // a whole number, percent of the base peak
+};
+
+struct PeakRow {
+  float Mass = 0;  // floored; 0 marks a row dropped or never written
+  float RelativeIntensity = 0;
+};
+
+// One row more than there are points: the isotope rule compares the last
+// retained row with the zero row after it.
+using PeakList = std::vector<PeakRow>;
+
+struct SpectrumReading {
+  std::vector<SpectrumPoint> Points;
+  float BasePeakIntensity = 0;
+  std::int16_t BasePeakMass = 0;  // rounded half to even, not floored
+  velmora::PeakList PeakList;     // retained peaks in reverse data order
+  std::int16_t RetainedCount = 0;
+  QString MassListText;           // the listed masses, joined by single blanks
+  QStringList ParentEntries;      // the same masses, one entry each
+  std::int16_t EntryCount = 0;
+  std::optional<std::int16_t> SelectedEntry;  // last entry equal to BasePeakMass
+};
+
+// Reads a text that IsSpectrumText accepted. A peak is kept when its
+// relative intensity is strictly above minimalRelativeIntensity; an isotope
+// percentage of maximalRelativeIsotopeIntensity decides which neighbours one
+// unit above are dropped. Masses and intensities are read under the locale.
+// The failure says what is wrong and where (the data line's number and text).
+Expected<SpectrumReading> ReadSpectrumPeaks(QStringView text, std::int16_t minimalRelativeIntensity,
+                                            double maximalRelativeIsotopeIntensity,
+                                            const QLocale& locale = QLocale());
+
+}  // namespace velmora
