@@ -48,12 +48,10 @@ CommandOutcome RunCombos(const CombosOptions& options) {
 
 Subcommand AddCombosCommand(CLI::App& parent) {
   auto options = std::make_shared<CombosOptions>();
+  QStringList pool;
+  for (const std::int16_t number : kNumberPool) pool.append(PlainNumberText(number));
   CLI::App* command = parent.add_subcommand(
-      "combos",
-      "The combination window: counts the k-combinations of n, then lists every k-combination of the first n "
-      "numbers of the pool 2 7 10 13 14 17 19 20 29 30. Prints the count first, then the combinations, one per "
-      "line, the values joined by TAB; with --result the combinations go to that file instead (TAB-separated, "
-      "CR LF line ends, as the window writes 1.txt) and only the count is printed.");
+      "combos", "The combination window: counts the k-combinations of n and lists them from the number pool.");
   command->add_option("--n", options->n, "n, how many numbers of the pool take part (the box Text1).")
       ->required()
       ->type_name("TEXT");
@@ -63,7 +61,11 @@ Subcommand AddCombosCommand(CLI::App& parent) {
   command->add_option("--result", options->resultPath,
                       "Write the combinations to this file, replacing it whole only when the run succeeds.")
       ->type_name("FILE");
-  command->footer(ExitStatusHelp());
+  command->footer(
+      "Prints the count first, as the window shows it, then every k-combination of the first n numbers of the "
+      "pool " + pool.join(u' ').toStdString() + ", one per line, the values joined by TAB. With --result the combinations "
+      "go to that file instead, byte for byte as the window writes 1.txt, and only the count is printed.\n\n" +
+      ExitStatusHelp());
   return {command, [options](const RunContext&) { return RunCombos(*options); }};
 }
 
