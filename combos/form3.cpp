@@ -90,7 +90,7 @@ void Form3::Command1Click() {
     StopRequested_ = true;
     return;
   }
-  if (running_) return;  // a click delivered while a run lets events run
+  if (running_) return;  // never a second run inside the first
   Run();
 }
 
