@@ -88,6 +88,10 @@ class Form1 : public QWidget {
   // Go: search state (form1_go.cpp)
 
   // Paste MS (form1_paste.cpp)
+  // The paste proper, shared by the clipboard and a dropped file: a spectrum
+  // text into cbParentMS and txtAdductIon, or a message and no change. source
+  // names the file in the reader's messages; empty for the clipboard.
+  void ReadSpectrumIntoWindow(const QString& text, const QString& source);
 };
 
 }  // namespace velmora

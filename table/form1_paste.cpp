@@ -1,1 +1,110 @@
-// (to be written)
+// Paste MS: a spectrum copied as text, or a spectrum text file dropped on the
+// window, becomes the observed masses in txtAdductIon and the parent-ion
+// choices in cbParentMS, with the base peak selected.
+#include "form1.h"
+
+#include "conversions.h"
+#include "desktop_seams.h"
+#include "message_box.h"
+#include "message_texts.h"
+#include "spectrum_reader.h"
+#include "text_files.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include <optional>
+
+namespace velmora {
+namespace {
+
+// The one local file that a drop carries. Several files, folders, remote
+// URLs and text without a file are no spectrum file.
+std::optional<QString> DroppedFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = mime->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  const QString path = urls.front().toLocalFile();
+  if (!QFileInfo(path).isFile()) return std::nullopt;
+  return path;
+}
+
+// The window only reads the file: a drop is always a copy, so that the
+// source never takes it for a move and deletes its file.
+bool TakeAsCopy(QDropEvent* event) {
+  if (!(event->possibleActions() & Qt::CopyAction)) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
+void Form1::PasteSpectrum() { ReadSpectrumIntoWindow(ClipboardText(), QString()); }
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()) || !TakeAsCopy(event)) event->ignore();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppedFile(event->mimeData());
+  if (!path || !TakeAsCopy(event)) {
+    event->ignore();
+    return;
+  }
+  const Expected<QString> text = ReadLocalTextFile(*path);
+  if (!text) {
+    ShowMessage(this, text.message());
+    return;
+  }
+  ReadSpectrumIntoWindow(*text, *path);
+}
+
+void Form1::ReadSpectrumIntoWindow(const QString& text, const QString& source) {
+  cmdPaste->setEnabled(false);
+  // Everything is read and converted before the first change, so a failure
+  // leaves the list, the tooltip and the text as they were.
+  const auto reading = [&]() -> Expected<SpectrumReading> {
+    if (text.isEmpty()) return Failure{QStringLiteral("Please copy the MS data to your clipboard first!")};
+    if (!IsSpectrumText(text)) return Failure{QStringLiteral("No suitable MS data is copied to your clipborad!")};
+    const QString minimalText = txtMRI->text();
+    const auto minimal = WholeFromText<std::int16_t>(minimalText);
+    if (!minimal)
+      return Failure{NumberFailureMessage(QStringLiteral("txtMRI"), minimalText) +
+                     QStringLiteral(" It must be a whole number from -32768 to 32767.")};
+    const QString isotopeText = txtMRII->text();
+    const auto isotope = LeadingNumber(isotopeText);
+    if (!isotope) return Failure{NumberFailureMessage(QStringLiteral("txtMRII"), isotopeText)};
+    auto peaks = ReadSpectrumPeaks(text, *minimal, *isotope);
+    if (!peaks && !source.isEmpty()) return Failure{QStringLiteral("%1: %2").arg(source, peaks.message())};
+    return peaks;
+  }();
+  if (!reading) {
+    ShowMessage(this, reading.message());
+    cmdPaste->setEnabled(true);
+    return;
+  }
+
+  // Appending to an empty list makes its first entry current; the selection
+  // is set afterwards, or taken away with the edit text.
+  cbParentMS->clear();
+  cbParentMS->clearEditText();
+  cbParentMS->addItems(reading->ParentEntries);
+  if (reading->SelectedEntry) {
+    cbParentMS->setCurrentIndex(*reading->SelectedEntry);
+  } else {
+    cbParentMS->setCurrentIndex(-1);
+    cbParentMS->clearEditText();
+  }
+  txtAdductIon->setToolTip(NumberText(reading->EntryCount) + QStringLiteral(" adduct ions"));
+  txtAdductIon->setText(reading->MassListText);
+  cmdPaste->setEnabled(true);
+}
+
+}  // namespace velmora
