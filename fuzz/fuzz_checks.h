@@ -28,8 +28,9 @@ Fault CheckSpeciesTableLoader(const std::uint8_t* data, std::size_t size);
 #endif
 
 #ifdef VELMORA_FUZZ_HAS_SPECTRUM_READER
-// spectrum_reader: "<minimal relative intensity>|<isotope percentage>|<text>";
-// the spectrum text is read as UTF-8.
+// spectrum_reader: "<locale byte><minimal relative intensity>|<isotope
+// percentage>|<text>", an odd locale byte for the comma locale; the texts are
+// UTF-8, and a spectrum text without the signature gets it put in front.
 Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size);
 #endif
 

@@ -1,0 +1,86 @@
+#include "conversions.h"
+#include "fuzz_checks.h"
+#include "fuzz_input.h"
+#include "spectrum_reader.h"
+
+namespace velmora::fuzz {
+namespace {
+
+std::string Join(const QStringList& entries) {
+  std::string out = "[";
+  for (qsizetype i = 0; i < entries.size(); ++i) out += (i ? " " : "") + Shown(entries[i]);
+  return out + "]";
+}
+
+Fault CheckReading(const SpectrumReading& reading, const QLocale& locale, const std::string& where) {
+  const QStringList& entries = reading.ParentEntries;
+  const std::string shown = where + " gave entries " + Join(entries) + ", mass text " + Shown(reading.MassListText);
+  if (reading.MassListText != entries.join(u' ')) return shown + ": the text is not the entries joined by blanks";
+  if (reading.EntryCount != entries.size()) return shown + " and an entry count of " + std::to_string(reading.EntryCount);
+  for (const QString& entry : entries) {
+    if (entry.isEmpty() || entry.contains(u' ') || entry.startsWith(u'-') || entry == u"0")
+      return shown + ": an entry that is not a mass above 0";
+  }
+
+  // The peak list: one zero row more than there are points, the retained rows
+  // first; the entries are the retained masses above 0, in row order.
+  if (reading.PeakList.size() != reading.Points.size() + 1)
+    return where + " gave " + std::to_string(reading.PeakList.size()) + " peak rows for " +
+           std::to_string(reading.Points.size()) + " points";
+  if (reading.RetainedCount < 0 || static_cast<std::size_t>(reading.RetainedCount) > reading.Points.size())
+    return where + " retained " + std::to_string(reading.RetainedCount) + " of " + std::to_string(reading.Points.size()) +
+           " points";
+  const PeakRow& closing = reading.PeakList[static_cast<std::size_t>(reading.RetainedCount)];
+  if (closing.Mass != 0 || closing.RelativeIntensity != 0) return where + " wrote into the zero row after the retained peaks";
+  qsizetype entry = 0;
+  for (std::int16_t i = 0; i < reading.RetainedCount; ++i) {
+    const PeakRow& row = reading.PeakList[static_cast<std::size_t>(i)];
+    if (!(row.Mass > 0)) continue;
+    if (entry >= entries.size() || entries[entry] != PlainNumberText(row.Mass, locale))
+      return shown + ": peak row " + std::to_string(i) + " (mass " + std::to_string(row.Mass) + ") has no entry of its own";
+    ++entry;
+  }
+  if (entry != entries.size()) return shown + ": more entries than retained peaks above 0";
+
+  // The selection: the last entry equal to the base peak's mass, or none.
+  std::optional<std::int16_t> expected;
+  const QString baseText = QString::number(reading.BasePeakMass);
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    if (entries[i] == baseText) expected = static_cast<std::int16_t>(i);
+  }
+  if (reading.SelectedEntry != expected)
+    return shown + ", base peak mass " + std::to_string(reading.BasePeakMass) + " and selected entry " +
+           (reading.SelectedEntry ? std::to_string(*reading.SelectedEntry) : "none");
+  return std::nullopt;
+}
+
+}  // namespace
+
+Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return std::nullopt;
+  static const QLocale german(QLocale::German, QLocale::Germany);
+  const QLocale& locale = (data[0] & 1) ? german : QLocale::c();
+  const auto fields = SplitFields(AsChars(data + 1, size - 1), 3);
+  // The two thresholds as the window reads them; one it cannot read is
+  // reported there and never reaches the reader.
+  const auto minimal = WholeFromText<std::int16_t>(Utf8Text(fields[0]), locale);
+  const auto isotope = LeadingNumber(Utf8Text(fields[1]));
+  if (!minimal || !isotope) return std::nullopt;
+
+  QString text = Utf8Text(fields[2]);
+  const bool signature = text.size() >= 8 && QStringView(text).first(8) == u"SPECTRUM";
+  if (IsSpectrumText(text) != signature) return "IsSpectrumText(" + Shown(text.left(16)) + ") is wrong";
+  if (!signature) text.prepend(u"SPECTRUM");
+
+  const std::string where = "ReadSpectrumPeaks(" + Shown(text.left(200)) + (text.size() > 200 ? "..." : "") + ", " +
+                            std::to_string(*minimal) + ", " + std::to_string(*isotope) + ", " +
+                            locale.name().toStdString() + ")";
+  const Expected<SpectrumReading> reading = ReadSpectrumPeaks(text, *minimal, *isotope, locale);
+  if (!reading) {
+    if (reading.message().isEmpty()) return where + " failed without a message";
+    return std::nullopt;
+  }
+  return CheckReading(*reading, locale, where);
+}
+
+}  // namespace velmora::fuzz
