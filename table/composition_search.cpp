@@ -1,1 +1,461 @@
-// (to be written)
+#include "composition_search.h"
+
+#include "conversions.h"
+#include "message_texts.h"
+#include "reach_grid.h"
+
+#include <QByteArray>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace velmora {
+
+using search_detail::Box;
+using search_detail::ReachGrid;
+
+namespace {
+
+// Mass and charge sums stay far below 2^53 (32767 rows of 16-bit values
+// times 16-bit counts), so a double compares equal to a sum only when it is
+// a whole number of at most this magnitude.
+constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53
+
+std::optional<std::int64_t> ComparableWhole(double value) {
+  if (!(std::fabs(value) <= kExactWholeLimit) || std::floor(value) != value) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// Narrows [lo, hi] to the counts c with low <= base + step * c <= high.
+void NarrowCounts(std::int64_t base, std::int64_t step, std::int64_t low, std::int64_t high, std::int64_t& lo,
+                  std::int64_t& hi) {
+  if (step == 0) {
+    if (base < low || base > high) hi = lo - 1;
+    return;
+  }
+  if (step > 0) {
+    lo = std::max(lo, CeilDiv(low - base, step));
+    hi = std::min(hi, FloorDiv(high - base, step));
+  } else {
+    lo = std::max(lo, CeilDiv(high - base, step));
+    hi = std::min(hi, FloorDiv(low - base, step));
+  }
+}
+
+// The decimal digits of a count, as PlainNumberText writes a whole number.
+template <class Text>
+void AppendCount(Text& text, std::int64_t count) {
+  char digits[24];
+  int length = 0;
+  std::uint64_t magnitude = count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (count < 0) digits[length++] = '-';
+  std::reverse(digits, digits + length);
+  text.append(QLatin1StringView(digits, length));
+}
+
+struct RowData {
+  std::int64_t lo = 0;
+  std::int64_t hi = 0;
+  std::int64_t mass = 0;
+  std::int64_t charge = 0;
+  QByteArray nameBytes;  // the name in the result file's encoding
+  QString name;
+};
+
+// Where the pairs that a row must reach stand: a grid read at an offset, so
+// that a row that adds nothing, or always the same amount, shares the grid
+// of the row after it.
+struct ReachView {
+  const ReachGrid* grid = nullptr;
+  std::int64_t massOffset = 0;
+  std::int64_t chargeOffset = 0;
+  bool Test(std::int64_t mass, std::int64_t charge) const {
+    return grid->Test(mass + massOffset, charge + chargeOffset);
+  }
+};
+
+class CompositionSearch {
+ public:
+  CompositionSearch(const SpeciesTable& table, const SearchInputs& inputs, CompositionSink& sink,
+                    const SearchOptions& options)
+      : inputs_(inputs), sink_(sink), options_(options) {
+    rows_.reserve(table.rows.size());
+    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    for (const AdductSpecies& species : table.rows) {
+      RowData row;
+      row.lo = species.MinCount;
+      row.hi = species.MaxCount;
+      row.mass = species.Mass;
+      row.charge = species.Charge;
+      // The file's encoding is ASCII-compatible and stateless, so encoding
+      // each name once and joining the bytes gives the bytes of the line.
+      row.nameBytes = encoder.encode(species.Name);
+      row.name = species.Name;
+      rows_.push_back(std::move(row));
+    }
+  }
+
+  SearchSummary Run() {
+    if (rows_.empty() || !PrepareTargets()) return summary_;
+    for (const RowData& row : rows_) {
+      if (row.lo > row.hi) return summary_;
+    }
+    if (!PrepareBounds()) return summary_;
+    BuildTables();
+    if (summary_.stopped) return summary_;
+    Enumerate();
+    return summary_;
+  }
+
+ private:
+  // The whole-numbered observed values, each with its pieces in text order.
+  bool PrepareTargets() {
+    const std::optional<std::int64_t> charge = ComparableWhole(inputs_.chargeNumber);
+    if (!charge) return false;
+    chargeNumber_ = *charge;
+    std::vector<std::pair<std::int64_t, int>> wholes;
+    for (std::size_t i = 0; i < inputs_.pieces.size(); ++i) {
+      if (const auto value = ComparableWhole(inputs_.pieces[i].value)) wholes.emplace_back(*value, static_cast<int>(i));
+    }
+    if (wholes.empty()) return false;
+    std::stable_sort(wholes.begin(), wholes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [value, piece] : wholes) {
+      if (targetValues_.empty() || targetValues_.back() != value) {
+        targetValues_.push_back(value);
+        targetStarts_.push_back(static_cast<int>(targetPieces_.size()));
+      }
+      targetPieces_.push_back(piece);
+    }
+    targetStarts_.push_back(static_cast<int>(targetPieces_.size()));
+    pieceLeads_.reserve(inputs_.pieces.size());
+    for (const ObservedPiece& piece : inputs_.pieces) pieceLeads_.push_back(piece.text + u' ');
+    closing_ = (chargeNumber_ < 0 ? QStringLiteral("]-") : QStringLiteral("]+")) + PlainNumberText(chargeNumber_) +
+               QStringLiteral("\r\n");
+    limitPlusOne_ = inputs_.typeLimit + 1;
+    return true;
+  }
+
+  // Interval bounds: the sums that rows 0..k-1 can make, and the window that
+  // the partial sums after them must lie in for rows k..n to reach a target.
+  bool PrepareBounds() {
+    const std::size_t levels = rows_.size() + 1;
+    domains_.assign(levels, Box{});
+    std::vector<Box> prefix(levels), suffix(levels);
+    prefix[0] = Box{0, 0, 0, 0};
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const RowData& row = rows_[r];
+      const std::int64_t m1 = row.mass * row.lo, m2 = row.mass * row.hi;
+      const std::int64_t q1 = row.charge * row.lo, q2 = row.charge * row.hi;
+      prefix[r + 1] = {prefix[r].massLo + std::min(m1, m2), prefix[r].massHi + std::max(m1, m2),
+                       prefix[r].chargeLo + std::min(q1, q2), prefix[r].chargeHi + std::max(q1, q2)};
+    }
+    suffix[levels - 1] = Box{0, 0, 0, 0};
+    for (std::size_t r = rows_.size(); r-- > 0;) {
+      const RowData& row = rows_[r];
+      const std::int64_t m1 = row.mass * row.lo, m2 = row.mass * row.hi;
+      const std::int64_t q1 = row.charge * row.lo, q2 = row.charge * row.hi;
+      suffix[r] = {suffix[r + 1].massLo + std::min(m1, m2), suffix[r + 1].massHi + std::max(m1, m2),
+                   suffix[r + 1].chargeLo + std::min(q1, q2), suffix[r + 1].chargeHi + std::max(q1, q2)};
+    }
+    const std::int64_t lowest = targetValues_.front();
+    const std::int64_t highest = targetValues_.back();
+    for (std::size_t k = 0; k < levels; ++k) {
+      const Box window{lowest - suffix[k].massHi, highest - suffix[k].massLo, chargeNumber_ - suffix[k].chargeHi,
+                       chargeNumber_ - suffix[k].chargeLo};
+      domains_[k] = search_detail::Intersection(window, prefix[k]);
+      // No partial sum at this level can complete to a fit.
+      if (domains_[k].Empty()) return false;
+    }
+    return true;
+  }
+
+  bool StopRequested() const { return options_.stop && options_.stop->load(std::memory_order_relaxed); }
+
+  // Exact reachability from the last row backwards, as far as the budget
+  // allows; views_[k] answers for the partial sums after rows 0..k-1.
+  void BuildTables() {
+    const std::size_t levels = rows_.size() + 1;
+    views_.assign(levels, ReachView{});
+    firstTabulated_ = levels;
+    double budget = static_cast<double>(options_.tableBudgetBytes);
+    const Box& last = domains_[levels - 1];
+    if (last.GridBytes() > budget) return;
+    auto targets = std::make_unique<ReachGrid>(last);
+    for (std::int64_t value : targetValues_) targets->Set(value, chargeNumber_);
+    budget -= static_cast<double>(targets->Bytes());
+    views_[levels - 1] = ReachView{targets.get(), 0, 0};
+    grids_.push_back(std::move(targets));
+    firstTabulated_ = levels - 1;
+    for (std::size_t r = rows_.size(); r-- > 0;) {
+      if (StopRequested()) {
+        summary_.stopped = true;
+        return;
+      }
+      const RowData& row = rows_[r];
+      const ReachView& next = views_[r + 1];
+      const std::int64_t span = row.hi - row.lo + 1;
+      if ((row.mass == 0 && row.charge == 0) || span == 1) {
+        // Every count moves the sums by the same amount: the set is the next
+        // one, moved back by it.
+        views_[r] = ReachView{next.grid, next.massOffset + row.mass * row.lo, next.chargeOffset + row.charge * row.lo};
+      } else {
+        std::optional<ReachGrid> grid = search_detail::SweepRow(*next.grid, next.massOffset, next.chargeOffset,
+                                                                domains_[r], row.lo, span, row.mass, row.charge,
+                                                                budget);
+        if (!grid) break;
+        budget -= static_cast<double>(grid->Bytes());
+        grids_.push_back(std::make_unique<ReachGrid>(std::move(*grid)));
+        views_[r] = ReachView{grids_.back().get(), 0, 0};
+      }
+      firstTabulated_ = r;
+    }
+    summary_.tabulatedRows = static_cast<std::int64_t>(levels - std::max<std::size_t>(firstTabulated_, 1));
+  }
+
+  // The counts of row r worth entering, given the sums of rows 0..r-1: those
+  // that keep the sums inside the window of the next level.
+  void EnterRow(std::size_t r) {
+    const RowData& row = rows_[r];
+    std::int64_t lo = row.lo, hi = row.hi;
+    const Box& next = domains_[r + 1];
+    NarrowCounts(massSums_[r], row.mass, next.massLo, next.massHi, lo, hi);
+    NarrowCounts(chargeSums_[r], row.charge, next.chargeLo, next.chargeHi, lo, hi);
+    counts_[r] = hi + 1;
+    lowestCounts_[r] = lo;
+  }
+
+  void Enumerate() {
+    const std::size_t n = rows_.size() - 1;
+    const std::size_t levels = rows_.size() + 1;
+    counts_.assign(rows_.size(), 0);
+    lowestCounts_.assign(rows_.size(), 0);
+    massSums_.assign(levels, 0);
+    chargeSums_.assign(levels, 0);
+    speciesCounts_.assign(levels, 0);
+    lineEnds_.assign(levels, 0);
+    compositionEnds_.assign(levels, 0);
+    PrepareProgress();
+
+    std::size_t r = 0;
+    EnterRow(0);
+    std::uint32_t tick = 0;
+    while (true) {
+      if ((++tick & 1023U) == 0 && StopRequested()) {
+        summary_.stopped = true;
+        return;
+      }
+      const RowData& row = rows_[r];
+      std::int64_t count = counts_[r] - 1;
+      const std::int64_t lowest = lowestCounts_[r];
+      if (r + 1 >= firstTabulated_) {
+        const ReachView& next = views_[r + 1];
+        while (count >= lowest && !next.Test(massSums_[r] + row.mass * count, chargeSums_[r] + row.charge * count)) {
+          --count;
+        }
+      }
+      if (count < lowest) {
+        if (r == 0) break;
+        --r;
+        continue;
+      }
+      counts_[r] = count;
+      ++summary_.nodesVisited;
+      massSums_[r + 1] = massSums_[r] + row.mass * count;
+      chargeSums_[r + 1] = chargeSums_[r] + row.charge * count;
+      speciesCounts_[r + 1] = speciesCounts_[r] + (count != 0 ? 1 : 0);
+      SetTerm(r, count);
+      if (progressSlot_[r] >= 0) ReportProgress(r);
+      if (r == n) {
+        // A sink may set the stop flag itself: heed it before the next fit.
+        if (TestComposition() && StopRequested()) {
+          summary_.stopped = true;
+          return;
+        }
+      } else {
+        ++r;
+        EnterRow(r);
+      }
+    }
+  }
+
+  // The row's term in the result line and, unless its count is 0, in the
+  // composition text.
+  void SetTerm(std::size_t r, std::int64_t count) {
+    const RowData& row = rows_[r];
+    line_.truncate(lineEnds_[r]);
+    if (r > 0) line_.append('\t');
+    AppendCount(line_, count);
+    line_.append(row.nameBytes);
+    lineEnds_[r + 1] = line_.size();
+
+    composition_.truncate(compositionEnds_[r]);
+    if (r == 0 || count != 0) {
+      composition_.append(r == 0 ? u'[' : (count < 0 ? u'-' : u'+'));
+      AppendCount(composition_, count);
+      composition_.append(row.name);
+    }
+    compositionEnds_[r + 1] = composition_.size();
+  }
+
+  // Writes the composition's lines; true when it fits some piece.
+  bool TestComposition() {
+    ++summary_.compositionsCompleted;
+    const std::size_t level = rows_.size();
+    if (chargeSums_[level] != chargeNumber_) return false;
+    const auto found = std::lower_bound(targetValues_.begin(), targetValues_.end(), massSums_[level]);
+    if (found == targetValues_.end() || *found != massSums_[level]) return false;
+    const std::size_t target = static_cast<std::size_t>(found - targetValues_.begin());
+    const bool listed = static_cast<double>(speciesCounts_[level]) <= limitPlusOne_;
+    const qsizetype end = line_.size();
+    line_.append("\r\n");
+    for (int i = targetStarts_[target]; i < targetStarts_[target + 1]; ++i) {
+      sink_.ResultLine(QByteArrayView(line_));
+      ++summary_.fitCount;
+      if (listed) {
+        output_.resize(0);
+        output_.append(pieceLeads_[static_cast<std::size_t>(targetPieces_[static_cast<std::size_t>(i)])]);
+        output_.append(composition_);
+        output_.append(closing_);
+        sink_.OutputLine(output_);
+        ++summary_.resultCount;
+      }
+    }
+    line_.truncate(end);
+    return true;
+  }
+
+  // Progress is read from the first rows that have a choice: how far each
+  // has counted down, each weighted by the share of the rows before it.
+  void PrepareProgress() {
+    progressSlot_.assign(rows_.size(), -1);
+    double share = 1;
+    for (std::size_t r = 0; r < rows_.size() && progressRows_.size() < 3; ++r) {
+      const double span = static_cast<double>(rows_[r].hi - rows_[r].lo + 1);
+      if (span <= 1) continue;
+      share /= span;
+      progressSlot_[r] = static_cast<int>(progressRows_.size());
+      progressRows_.push_back({r, share});
+    }
+  }
+
+  void ReportProgress(std::size_t r) {
+    if (!options_.progress) return;
+    double done = 0;
+    for (const ProgressRow& progressRow : progressRows_) {
+      if (progressRow.row > r) break;
+      done += static_cast<double>(rows_[progressRow.row].hi - counts_[progressRow.row]) * progressRow.share;
+    }
+    const int permille = static_cast<int>(done * 1000);
+    if (permille > reportedPermille_) {
+      reportedPermille_ = permille;
+      options_.progress(std::min(done, 1.0));
+    }
+  }
+
+  struct ProgressRow {
+    std::size_t row;
+    double share;  // 1 / product of the spans of this row and the ones before
+  };
+
+  const SearchInputs& inputs_;
+  CompositionSink& sink_;
+  const SearchOptions& options_;
+  std::vector<RowData> rows_;
+  SearchSummary summary_;
+
+  std::int64_t chargeNumber_ = 0;
+  double limitPlusOne_ = 0;
+  std::vector<std::int64_t> targetValues_;  // ascending, distinct
+  std::vector<int> targetStarts_;           // pieces of value i: targetStarts_[i] .. targetStarts_[i+1]-1
+  std::vector<int> targetPieces_;           // piece indices, in text order within a value
+  std::vector<QString> pieceLeads_;         // piece text and the blank after it
+  QString closing_;                         // "]+1" and CR LF: the charge sum of every fit
+
+  std::vector<Box> domains_;
+  std::vector<std::unique_ptr<ReachGrid>> grids_;
+  std::vector<ReachView> views_;
+  std::size_t firstTabulated_ = 0;
+
+  std::vector<std::int64_t> counts_;
+  std::vector<std::int64_t> lowestCounts_;
+  std::vector<std::int64_t> massSums_;
+  std::vector<std::int64_t> chargeSums_;
+  std::vector<std::int64_t> speciesCounts_;
+  std::vector<qsizetype> lineEnds_;
+  std::vector<qsizetype> compositionEnds_;
+  QByteArray line_;
+  QString composition_;
+  QString output_;
+
+  std::vector<int> progressSlot_;
+  std::vector<ProgressRow> progressRows_;
+  int reportedPermille_ = -1;
+};
+
+}  // namespace
+
+Expected<SearchInputs> ReadSearchInputs(QStringView adductIonText, QStringView chargeNumText,
+                                        QStringView maxTypeText) {
+  SearchInputs inputs;
+  if (!adductIonText.isEmpty()) {
+    for (QStringView piece : adductIonText.split(u' ')) {
+      const std::optional<double> value = LeadingNumber(piece);
+      if (!value) return Failure{NumberFailureMessage(QStringLiteral("txtAdductIon"), piece.toString())};
+      inputs.pieces.push_back({piece.toString(), *value});
+    }
+  }
+  const std::optional<double> charge = LeadingNumber(chargeNumText);
+  if (!charge) return Failure{NumberFailureMessage(QStringLiteral("txtChargeNum"), chargeNumText.toString())};
+  inputs.chargeNumber = *charge;
+  const std::optional<double> typeLimit = LeadingNumber(maxTypeText);
+  if (!typeLimit) return Failure{NumberFailureMessage(QStringLiteral("txtMaxType"), maxTypeText.toString())};
+  inputs.typeLimit = *typeLimit;
+  return inputs;
+}
+
+SearchSummary SearchCompositions(const SpeciesTable& table, const SearchInputs& inputs, CompositionSink& sink,
+                                 const SearchOptions& options) {
+  CompositionSearch search(table, inputs, sink, options);
+  return search.Run();
+}
+
+Expected<SearchSummary> SearchCompositions(const SpeciesTable& table, QStringView adductIonText,
+                                           QStringView chargeNumText, QStringView maxTypeText,
+                                           CompositionSink& sink, const SearchOptions& options) {
+  Expected<SearchInputs> inputs = ReadSearchInputs(adductIonText, chargeNumText, maxTypeText);
+  if (!inputs) return inputs.failure();
+  return SearchCompositions(table, *inputs, sink, options);
+}
+
+QString FormatComposition(const QStringList& termTexts, std::int64_t chargeSum) {
+  QString text = QStringLiteral("[");
+  if (!termTexts.isEmpty()) text += termTexts.front();
+  for (qsizetype r = 1; r < termTexts.size(); ++r) {
+    const QString& term = termTexts[r];
+    if (term.startsWith(u'0')) continue;
+    text += term.startsWith(u'-') ? u'-' : u'+';
+    text += term;
+  }
+  text += chargeSum < 0 ? QStringLiteral("]-") : QStringLiteral("]+");
+  text += PlainNumberText(chargeSum);
+  return text;
+}
+
+QString StatusText(std::int64_t resultCount) { return NumberText(resultCount) + QStringLiteral(" results!"); }
+
+}  // namespace velmora

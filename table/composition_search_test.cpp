@@ -1,1 +1,446 @@
-// (to be written)
+#include "composition_search.h"
+
+#include "composition_search_reference.h"
+#include "message_texts.h"
+
+#include <QStringEncoder>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using testing::ReferenceOutcome;
+using testing::ReferenceSearch;
+
+struct CollectingSink : CompositionSink {
+  void ResultLine(QByteArrayView line) override { resultFile.append(line); }
+  void OutputLine(QStringView line) override { output.append(line); }
+  QByteArray resultFile;
+  QString output;
+};
+
+AdductSpecies Species(const char* name, int charge, int minCount, int maxCount, int mass) {
+  return AdductSpecies{QString::fromUtf8(name), static_cast<std::int16_t>(charge), static_cast<std::int16_t>(minCount),
+                       static_cast<std::int16_t>(maxCount), static_cast<std::int16_t>(mass)};
+}
+
+// Row 0 as the loader makes it: the molecule, counts 1 to maxM.
+SpeciesTable Table(int moleculeMass, int maxM, std::vector<AdductSpecies> adducts) {
+  SpeciesTable table;
+  table.rows.push_back(Species("M", 0, 1, maxM, moleculeMass));
+  for (AdductSpecies& species : adducts) table.rows.push_back(std::move(species));
+  return table;
+}
+
+struct EngineOutcome {
+  SearchSummary summary;
+  QByteArray resultFile;
+  QString output;
+};
+
+EngineOutcome RunEngine(const SpeciesTable& table, const QString& adduct, const QString& charge,
+                        const QString& maxType, const SearchOptions& options = {}) {
+  CollectingSink sink;
+  Expected<SearchSummary> summary = SearchCompositions(table, adduct, charge, maxType, sink, options);
+  EXPECT_TRUE(summary.ok()) << (summary.ok() ? std::string() : summary.message().toStdString());
+  return {summary.ok() ? *summary : SearchSummary{}, sink.resultFile, sink.output};
+}
+
+QByteArray Encoded(const QString& text) {
+  QStringEncoder encoder(QStringConverter::System);
+  return encoder.encode(text);
+}
+
+// --- the worked examples and the edge cases, against both searches -------
+
+struct SearchCase {
+  const char* name;
+  SpeciesTable table;
+  QString adductIon;
+  QString chargeNum;
+  QString maxType;
+  QString resultFile;  // as text; compared after encoding
+  QString output;
+  std::int64_t resultCount;
+};
+
+void PrintTo(const SearchCase& searchCase, std::ostream* os) { *os << searchCase.name; }
+
+SpeciesTable NaH() { return Table(300, 2, {Species("Na", 1, 0, 1, 23), Species("H", 1, 0, 1, 1)}); }
+
+const SearchCase kSearchCases[] = {
+    {"PositiveNaAndH", NaH(), "323 301", "1", "3", "1M\t1Na\t0H\r\n1M\t0Na\t1H\r\n",
+     "323 [1M+1Na]+1\r\n301 [1M+1H]+1\r\n", 2},
+    {"TypeLimitZeroListsNothingButWritesBoth", NaH(), "323 301", "1", "0", "1M\t1Na\t0H\r\n1M\t0Na\t1H\r\n", "", 0},
+    {"NegativeH", Table(300, 2, {Species("H", 1, -1, 0, 1)}), "299", "-1", "3", "1M\t-1H\r\n",
+     "299 [1M--1H]--1\r\n", 1},
+    {"NegativeCl", Table(300, 2, {Species("Cl", -1, 0, 1, 35)}), "335", "-1", "3", "1M\t1Cl\r\n",
+     "335 [1M+1Cl]--1\r\n", 1},
+    {"EmptyCountRange", Table(300, 2, {Species("Na", 1, 1, 0, 23)}), "323 301", "1", "3", "", "", 0},
+    {"MaxMBelowOne", Table(300, 0, {Species("Na", 1, 0, 1, 23)}), "323 300", "1", "3", "", "", 0},
+    {"MoleculeAlone", Table(300, 2, {}), "300 600", "0", "3", "2M\r\n1M\r\n", "600 [2M]+0\r\n300 [1M]+0\r\n", 2},
+    {"EmptyObservedText", NaH(), "", "1", "3", "", "", 0},
+    {"RepeatedPieceListsTwice", NaH(), "323 323", "1", "3", "1M\t1Na\t0H\r\n1M\t1Na\t0H\r\n",
+     "323 [1M+1Na]+1\r\n323 [1M+1Na]+1\r\n", 2},
+    {"EmptyPieceFitsMassZero", Table(1, 1, {Species("X", 0, -1, 0, 1)}), " 1", "", "3", "1M\t0X\r\n1M\t-1X\r\n",
+     "1 [1M]+0\r\n [1M--1X]+0\r\n", 2},
+    {"TwoBlanksBetweenMasses", NaH(), "323  301", "1", "3", "1M\t1Na\t0H\r\n1M\t0Na\t1H\r\n",
+     "323 [1M+1Na]+1\r\n301 [1M+1H]+1\r\n", 2},
+    {"WholeValuedPieceKeepsItsText", NaH(), "323.0 323.5", "1", "3", "1M\t1Na\t0H\r\n", "323.0 [1M+1Na]+1\r\n", 1},
+    {"ZeroToZeroRowIsNoSpecies", Table(300, 1, {Species("Na", 1, 0, 1, 23), Species("K", 1, 0, 0, 39)}), "323", "1",
+     "1", "1M\t1Na\t0K\r\n", "323 [1M+1Na]+1\r\n", 1},
+    {"NegativeCountIsASpecies", Table(300, 1, {Species("H", 1, -1, 0, 1)}), "299", "-1", "0", "1M\t-1H\r\n", "", 0},
+    {"ChargeTextNotANumberReadsZero", Table(300, 1, {Species("H", 1, -1, 1, 1), Species("H2O", 0, 0, 1, 18)}),
+     "318 300", "abc", "3", "1M\t0H\t1H2O\r\n1M\t0H\t0H2O\r\n", "318 [1M+1H2O]+0\r\n300 [1M]+0\r\n", 2},
+    {"FractionalChargeNeverFits", NaH(), "323 301", "1.5", "3", "", "", 0},
+    {"FractionalTypeLimit", Table(300, 1, {Species("Na", 1, 0, 1, 23), Species("H2O", 0, 0, 1, 18)}), "341 323", "1",
+     "1.5", "1M\t1Na\t1H2O\r\n1M\t1Na\t0H2O\r\n", "323 [1M+1Na]+1\r\n", 1},
+    {"ChargeSumBeyondSixteenBits", Table(30000, 1, {Species("A", 32767, 0, 2, 0)}), "30000", "65534", "3",
+     "1M\t2A\r\n", "30000 [1M+2A]+65534\r\n", 1},
+    {"MassSumBeyondThirtyTwoBits",
+     Table(32767, 32767, {Species("A", 0, 32767, 32767, 32767), Species("B", 0, 32767, 32767, 32767)}), "3221028867",
+     "0", "3", "32767M\t32767A\t32767B\r\n", "3221028867 [32767M+32767A+32767B]+0\r\n", 1},
+};
+
+class SearchExample : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchExample, EngineGivesTheLinesOfTheEnumeration) {
+  const SearchCase& c = GetParam();
+  const EngineOutcome engine = RunEngine(c.table, c.adductIon, c.chargeNum, c.maxType);
+  EXPECT_EQ(engine.resultFile, Encoded(c.resultFile));
+  EXPECT_EQ(engine.output, c.output);
+  EXPECT_EQ(engine.summary.resultCount, c.resultCount);
+  EXPECT_FALSE(engine.summary.stopped);
+}
+
+TEST_P(SearchExample, ReferenceGivesTheSameLines) {
+  const SearchCase& c = GetParam();
+  const ReferenceOutcome reference = ReferenceSearch(c.table, c.adductIon, c.chargeNum, c.maxType);
+  EXPECT_EQ(reference.resultFile, Encoded(c.resultFile));
+  EXPECT_EQ(reference.output, c.output);
+  EXPECT_EQ(reference.resultCount, c.resultCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchExample, ::testing::ValuesIn(kSearchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SearchStatus, StatusTextHasABlankForTheSign) {
+  EXPECT_EQ(StatusText(2), QStringLiteral(" 2 results!"));
+  EXPECT_EQ(StatusText(1), QStringLiteral(" 1 results!"));
+  EXPECT_EQ(StatusText(0), QStringLiteral(" 0 results!"));
+  EXPECT_EQ(StatusText(3000000000), QStringLiteral(" 3000000000 results!"));
+}
+
+struct CompositionCase {
+  const char* name;
+  QStringList terms;
+  std::int64_t chargeSum;
+  QString text;
+};
+
+const CompositionCase kCompositionCases[] = {
+    {"ZeroCountsLeftOut", {"1M", "0Na", "1H"}, 1, "[1M+1H]+1"},
+    {"NegativeCountAndCharge", {"1M", "-1H"}, -1, "[1M--1H]--1"},
+    {"MoleculeAlone", {"2M"}, 0, "[2M]+0"},
+    {"RowZeroAlwaysShown", {"0M", "1Na"}, 1, "[0M+1Na]+1"},
+    {"ChargeSumInFull", {"1M", "2A", "-3B"}, -70000, "[1M+2A--3B]--70000"},
+};
+
+class CompositionText : public ::testing::TestWithParam<CompositionCase> {};
+
+TEST_P(CompositionText, FormatsTheTerms) {
+  EXPECT_EQ(FormatComposition(GetParam().terms, GetParam().chargeSum), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompositionText, ::testing::ValuesIn(kCompositionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- texts that cannot be read ------------------------------------------
+
+struct FailureCase {
+  const char* name;
+  QString adductIon;
+  QString chargeNum;
+  QString maxType;
+  QString message;
+};
+
+const FailureCase kFailureCases[] = {
+    {"ObservedMassBeyondDoubleRange", "323 1e999", "1", "3", NumberFailureMessage("txtAdductIon", "1e999")},
+    {"ChargeNumberBeyondDoubleRange", "323", "-1e400", "3", NumberFailureMessage("txtChargeNum", "-1e400")},
+    {"TypeLimitBeyondDoubleRange", "323", "1", "9e9999", NumberFailureMessage("txtMaxType", "9e9999")},
+};
+
+class SearchFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(SearchFailure, NamesTheBoxAndWritesNothing) {
+  const FailureCase& c = GetParam();
+  CollectingSink sink;
+  const Expected<SearchSummary> summary = SearchCompositions(NaH(), c.adductIon, c.chargeNum, c.maxType, sink);
+  ASSERT_FALSE(summary.ok());
+  EXPECT_EQ(summary.message(), c.message);
+  EXPECT_TRUE(sink.resultFile.isEmpty());
+  EXPECT_TRUE(sink.output.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchFailure, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SearchInputsReading, SplitsAtEveryBlank) {
+  const Expected<SearchInputs> inputs = ReadSearchInputs(u" 323  3e2 x", u"-1", u"2.5");
+  ASSERT_TRUE(inputs.ok());
+  QStringList texts;
+  std::vector<double> values;
+  for (const ObservedPiece& piece : inputs->pieces) {
+    texts.append(piece.text);
+    values.push_back(piece.value);
+  }
+  EXPECT_EQ(texts, QStringList({"", "323", "", "3e2", "x"}));
+  EXPECT_EQ(values, (std::vector<double>{0, 323, 0, 300, 0}));
+  EXPECT_EQ(inputs->chargeNumber, -1);
+  EXPECT_EQ(inputs->typeLimit, 2.5);
+}
+
+// --- the engine against the reference on random tables -------------------
+
+// Tables of up to six rows with small count boxes: negative counts, empty
+// ranges, zero masses, charges of either sign; observed texts with repeats,
+// fractions, empty pieces and masses that some composition reaches.
+struct RandomCase {
+  SpeciesTable table;
+  QString adductIon;
+  QString chargeNum;
+  QString maxType;
+};
+
+RandomCase MakeRandomCase(std::mt19937& random) {
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  static const char* const kNames[] = {"Na", "H", "K", "Cl", "H2O", "CH3CN", "X", ""};
+  RandomCase c;
+  const int rows = uniform(0, 5);
+  std::int64_t box = 1;
+  auto addRow = [&](AdductSpecies species) {
+    const std::int64_t span = std::max(0, species.MaxCount - species.MinCount + 1);
+    box *= std::max<std::int64_t>(span, 1);
+    c.table.rows.push_back(std::move(species));
+  };
+  if (uniform(0, 9) == 0) {
+    addRow(Species("M", uniform(-1, 1), uniform(-1, 1), uniform(-1, 3), uniform(-20, 60)));
+  } else {
+    addRow(Species("M", 0, 1, uniform(0, 9) == 0 ? 0 : uniform(1, 3), uniform(-5, 60)));
+  }
+  for (int r = 0; r < rows && box < 4000; ++r) {
+    const int lo = uniform(-3, 2);
+    const int hi = uniform(0, 24) == 0 ? lo - 1 : lo + uniform(0, 3);
+    const int mass = uniform(0, 4) == 0 ? 0 : uniform(-5, 40);
+    addRow(Species(kNames[uniform(0, 7)], uniform(0, 2) == 0 ? 0 : uniform(-2, 2), lo, hi, mass));
+  }
+
+  // Masses that compositions of the table make, and the charge of the first.
+  std::int64_t firstCharge = 0;
+  auto compositionMass = [&](bool first = false) {
+    std::int64_t mass = 0, charge = 0;
+    for (const AdductSpecies& species : c.table.rows) {
+      const int count = species.MinCount <= species.MaxCount ? uniform(species.MinCount, species.MaxCount) : 0;
+      mass += std::int64_t{species.Mass} * count;
+      charge += std::int64_t{species.Charge} * count;
+    }
+    if (first) firstCharge = charge;
+    return mass;
+  };
+  QStringList pieces;
+  const int pieceCount = uniform(0, 8);
+  if (pieceCount > 0) pieces.append(QString::number(compositionMass(true)));
+  for (int i = 1; i < pieceCount; ++i) {
+    switch (uniform(0, 9)) {
+      case 0: pieces.append(QString()); break;
+      case 1: pieces.append(QStringLiteral("x")); break;
+      case 2: pieces.append(QString::number(uniform(-10, 150)) + QStringLiteral(".5")); break;
+      case 3: pieces.append(QString::number(compositionMass()) + QStringLiteral(".0")); break;
+      case 4: if (!pieces.isEmpty()) { pieces.append(pieces.back()); break; } [[fallthrough]];
+      default: pieces.append(QString::number(compositionMass()));
+    }
+  }
+  c.adductIon = pieces.join(u' ');
+  static const char* const kCharges[] = {"1", "-1", "0", "", "2", "-2", "1.5", "abc", "+1", " 1", "3"};
+  c.chargeNum = uniform(0, 2) != 0 ? QString::number(firstCharge) : QString::fromUtf8(kCharges[uniform(0, 10)]);
+  static const char* const kTypeLimits[] = {"3", "0", "1", "2.5", "-1", "", "10", "1e300"};
+  c.maxType = QString::fromUtf8(kTypeLimits[uniform(0, 7)]);
+  return c;
+}
+
+std::string Describe(const RandomCase& c) {
+  std::string text = "observed \"" + c.adductIon.toStdString() + "\" charge \"" + c.chargeNum.toStdString() +
+                     "\" type limit \"" + c.maxType.toStdString() + "\"; rows:";
+  for (const AdductSpecies& s : c.table.rows) {
+    text += " [" + s.Name.toStdString() + " q" + std::to_string(s.Charge) + " " + std::to_string(s.MinCount) + ".." +
+            std::to_string(s.MaxCount) + " m" + std::to_string(s.Mass) + "]";
+  }
+  return text;
+}
+
+TEST(SearchDifferential, EngineMatchesTheReferenceOnRandomTables) {
+  // Whole tables, none, and the trailing rows only: every way the engine
+  // can prune must give the reference's bytes in the reference's order.
+  const std::size_t budgets[] = {kDefaultTableBudgetBytes, 0, 96};
+  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+    std::mt19937 random(seed);
+    const RandomCase c = MakeRandomCase(random);
+    const ReferenceOutcome reference = ReferenceSearch(c.table, c.adductIon, c.chargeNum, c.maxType);
+    for (std::size_t budget : budgets) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " budget " + std::to_string(budget) + ": " + Describe(c));
+      SearchOptions options;
+      options.tableBudgetBytes = budget;
+      const EngineOutcome engine = RunEngine(c.table, c.adductIon, c.chargeNum, c.maxType, options);
+      ASSERT_EQ(engine.resultFile, reference.resultFile);
+      ASSERT_EQ(engine.output, reference.output);
+      ASSERT_EQ(engine.summary.resultCount, reference.resultCount);
+      ASSERT_LE(engine.summary.compositionsCompleted, reference.compositions);
+    }
+  }
+}
+
+// A table wide enough that a small budget tabulates only its trailing rows.
+TEST(SearchDifferential, PartialTablesGiveTheSameLines) {
+  const SpeciesTable table = Table(300, 2,
+                                   {Species("Na", 1, 0, 3, 23), Species("K", 1, 0, 3, 39), Species("H", 1, -3, 3, 1),
+                                    Species("H2O", 0, -2, 2, 18), Species("CH3OH", 0, 0, 3, 32),
+                                    Species("NH4", 1, 0, 2, 18)});
+  const QString observed = QStringLiteral("323 339 301 319 355 341 364 623 601 390");
+  const ReferenceOutcome reference = ReferenceSearch(table, observed, "1", "2");
+  ASSERT_GT(reference.resultCount, 5);
+  bool sawPartial = false;
+  for (std::size_t budget = 16; budget <= 4096; budget *= 2) {
+    SCOPED_TRACE("budget " + std::to_string(budget));
+    SearchOptions options;
+    options.tableBudgetBytes = budget;
+    const EngineOutcome partial = RunEngine(table, observed, "1", "2", options);
+    sawPartial = sawPartial || (partial.summary.tabulatedRows > 0 &&
+                                partial.summary.tabulatedRows < static_cast<std::int64_t>(table.rows.size()));
+    EXPECT_EQ(partial.resultFile, reference.resultFile);
+    EXPECT_EQ(partial.output, reference.output);
+  }
+  EXPECT_TRUE(sawPartial);
+  const EngineOutcome whole = RunEngine(table, observed, "1", "2");
+  EXPECT_EQ(whole.summary.tabulatedRows, static_cast<std::int64_t>(table.rows.size()));
+  EXPECT_EQ(whole.resultFile, reference.resultFile);
+  // Exact tables lead only to compositions that fit.
+  EXPECT_EQ(whole.summary.fitCount, static_cast<std::int64_t>(reference.resultFile.count('\n')));
+  EXPECT_LE(whole.summary.compositionsCompleted, whole.summary.fitCount);
+}
+
+// Wide count ranges on heavy rows, and charged rows that shift the charge
+// at every step: the tables are built by doubling.
+TEST(SearchDifferential, WideRangesByDoubling) {
+  struct WideCase {
+    SpeciesTable table;
+    QString observed;
+  };
+  const WideCase cases[] = {
+      {Table(30000, 2, {Species("A", 0, -60, 60, 30000), Species("B", 0, -40, 40, 7), Species("H", 1, -3, 3, 1)}),
+       "30001 60001 30281 29973 -1769999"},
+      {Table(300, 2, {Species("A", 1, -20, 20, 300), Species("H", -1, -25, 25, 1)}), "600 -304 3309 6619 -5721 5"},
+  };
+  for (const WideCase& c : cases) {
+    SCOPED_TRACE(c.observed.toStdString());
+    const ReferenceOutcome reference = ReferenceSearch(c.table, c.observed, "1", "3");
+    const EngineOutcome engine = RunEngine(c.table, c.observed, "1", "3");
+    EXPECT_EQ(engine.resultFile, reference.resultFile);
+    EXPECT_EQ(engine.output, reference.output);
+    EXPECT_EQ(engine.summary.resultCount, reference.resultCount);
+    EXPECT_GT(engine.summary.resultCount, 0);
+    EXPECT_EQ(engine.summary.tabulatedRows, static_cast<std::int64_t>(c.table.rows.size()));
+  }
+}
+
+// --- very many rows, stopping and progress --------------------------------
+
+TEST(SearchLimits, ThirtyTwoThousandRowsNeedNoDeepStack) {
+  std::vector<AdductSpecies> adducts{Species("Na", 1, 0, 1, 23), Species("H", 1, 0, 1, 1)};
+  for (int r = 0; r < 32764; ++r) adducts.push_back(Species("Z", 1, 0, 0, 5));
+  const SpeciesTable table = Table(300, 2, std::move(adducts));
+  ASSERT_EQ(table.rows.size(), 32767U);
+  EngineOutcome engine;
+  // A thread with a small stack: a frame per row would overflow it.
+  QThread* thread = QThread::create([&] { engine = RunEngine(table, "323 301", "1", "3"); });
+  thread->setStackSize(256 * 1024);
+  thread->start();
+  ASSERT_TRUE(thread->wait());
+  delete thread;
+  QString zeros;
+  for (int r = 0; r < 32764; ++r) zeros += QStringLiteral("\t0Z");
+  EXPECT_EQ(engine.resultFile, Encoded("1M\t1Na\t0H" + zeros + "\r\n1M\t0Na\t1H" + zeros + "\r\n"));
+  EXPECT_EQ(engine.output, QStringLiteral("323 [1M+1Na]+1\r\n301 [1M+1H]+1\r\n"));
+}
+
+SpeciesTable WideTable() {
+  return Table(300, 2,
+               {Species("Na", 1, 0, 3, 23), Species("K", 1, 0, 3, 39), Species("H", 1, -3, 3, 1),
+                Species("H2O", 0, -3, 3, 18), Species("NH4", 1, 0, 3, 18)});
+}
+
+struct StopAfterFirstFit : CollectingSink {
+  void ResultLine(QByteArrayView line) override {
+    CollectingSink::ResultLine(line);
+    stop->store(true);
+  }
+  std::atomic<bool>* stop = nullptr;
+};
+
+TEST(SearchLimits, StopFlagEndsTheSearchWithAPrefixOfItsLines) {
+  const SpeciesTable table = WideTable();
+  const QString observed = QStringLiteral("323 339 301 319 355 341");
+  const ReferenceOutcome reference = ReferenceSearch(table, observed, "1", "9");
+  std::atomic<bool> stop{false};
+  StopAfterFirstFit sink;
+  sink.stop = &stop;
+  SearchOptions options;
+  options.stop = &stop;
+  const Expected<SearchSummary> summary = SearchCompositions(table, observed, u"1", u"9", sink, options);
+  ASSERT_TRUE(summary.ok());
+  EXPECT_TRUE(summary->stopped);
+  EXPECT_FALSE(sink.resultFile.isEmpty());
+  EXPECT_LT(sink.resultFile.size(), reference.resultFile.size());
+  EXPECT_TRUE(reference.resultFile.startsWith(sink.resultFile));
+  EXPECT_TRUE(reference.output.startsWith(sink.output));
+}
+
+TEST(SearchLimits, StopFlagSetBeforehandWritesNothing) {
+  std::atomic<bool> stop{true};
+  CollectingSink sink;
+  SearchOptions options;
+  options.stop = &stop;
+  const Expected<SearchSummary> summary = SearchCompositions(WideTable(), u"323 339 301", u"1", u"9", sink, options);
+  ASSERT_TRUE(summary.ok());
+  EXPECT_TRUE(summary->stopped);
+  EXPECT_TRUE(sink.resultFile.isEmpty());
+}
+
+TEST(SearchLimits, ProgressGrowsWithinZeroToOne) {
+  std::vector<double> reports;
+  SearchOptions options;
+  options.tableBudgetBytes = 0;  // intervals only: many steps to report
+  options.progress = [&](double done) { reports.push_back(done); };
+  CollectingSink sink;
+  const Expected<SearchSummary> summary = SearchCompositions(WideTable(), u"323 339 301", u"1", u"9", sink, options);
+  ASSERT_TRUE(summary.ok());
+  ASSERT_GT(reports.size(), 10U);
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_GE(reports[i], 0.0);
+    EXPECT_LE(reports[i], 1.0);
+    if (i > 0) {
+      EXPECT_GT(reports[i], reports[i - 1]);
+    }
+  }
+  EXPECT_GT(reports.back(), 0.9);
+}
+
+}  // namespace
+}  // namespace velmora
