@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace velmora {
@@ -168,6 +169,9 @@ struct RefusedPaste {
   QString isotopeText = QStringLiteral("30");
 };
 
+// Failures name the row, not its bytes.
+void PrintTo(const RefusedPaste& c, std::ostream* os) { *os << c.name; }
+
 class Form1RefusedPasteTest : public Form1PasteTest, public ::testing::WithParamInterface<RefusedPaste> {};
 
 TEST_P(Form1RefusedPasteTest, ShowsItsMessageAndChangesNothing) {
@@ -294,6 +298,9 @@ struct RefusedDrop {
   std::function<std::unique_ptr<QMimeData>(const QString& folder, const QString& spectrumFile)> mime;
   Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const RefusedDrop& c, std::ostream* os) { *os << c.name; }
 
 class Form1RefusedDropTest : public Form1DropTest, public ::testing::WithParamInterface<RefusedDrop> {};
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ struct ReadCase {
   std::int16_t basePeakMass = 0;
 };
 
+// Failures name the row, not its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadSpectrumCaseTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadSpectrumCaseTest, ListsTheRetainedPeaks) {
@@ -194,6 +198,9 @@ struct FailureCase {
   QString message;
   double isotope = 30;
 };
+
+// Failures name the row, not its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadSpectrumFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
