@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace velmora {
@@ -15,6 +16,8 @@ struct IonModeCase {
   std::optional<IonMode> mode;
   std::optional<IonModeTexts> texts;
 };
+
+void PrintTo(const IonModeCase& c, std::ostream* os) { *os << c.name; }
 
 const IonModeTexts kPositiveTexts{QStringLiteral("[M+H]"), QStringLiteral("+"), QStringLiteral(u"[Velmora] 正离子模式"),
                                   QStringLiteral("1")};
@@ -35,13 +38,13 @@ TEST_P(IonModeRule, GivesTheSetOfTheButtonsOrNothing) {
   EXPECT_EQ(texts->ChargeNumberText, c.texts->ChargeNumberText);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, IonModeRule,
-    ::testing::Values(IonModeCase{"PositiveOnly", true, false, IonMode::Positive, kPositiveTexts},
-                      IonModeCase{"NegativeOnly", false, true, IonMode::Negative, kNegativeTexts},
-                      IonModeCase{"NeitherChangesNothing", false, false, std::nullopt, std::nullopt},
-                      IonModeCase{"BothChangeNothing", true, true, std::nullopt, std::nullopt}),
-    [](const ::testing::TestParamInfo<IonModeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Buttons, IonModeRule,
+                         ::testing::Values(IonModeCase{"PositiveOnly", true, false, IonMode::Positive, kPositiveTexts},
+                                           IonModeCase{"NegativeOnly", false, true, IonMode::Negative, kNegativeTexts},
+                                           IonModeCase{"NeitherChangesNothing", false, false, std::nullopt,
+                                                       std::nullopt},
+                                           IonModeCase{"BothChangeNothing", true, true, std::nullopt, std::nullopt}),
+                         [](const ::testing::TestParamInfo<IonModeCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace velmora

@@ -19,7 +19,8 @@ namespace {
 // row, so row 32767 is the last that can be reached: 32766 data lines.
 constexpr qsizetype kMaxDataLines = 32766;
 
-constexpr const char16_t* kFiveFields = u"five fields separated by TABs (name, charge, lowest count, highest count, mass)";
+constexpr const char16_t* kFiveFields =
+    u"five fields separated by TABs (name, charge, lowest count, highest count, mass)";
 
 // The one rule for both passes: only a "#" in the very first column makes a
 // comment, so " #" and an empty line are data lines.

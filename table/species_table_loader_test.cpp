@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ struct LoadCase {
   std::vector<AdductSpecies> rows;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadSpeciesTableLoads : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadSpeciesTableLoads, GivesTheMoleculeThenTheDataLines) {
@@ -84,6 +87,7 @@ TEST_P(LoadSpeciesTableLoads, GivesTheMoleculeThenTheDataLines) {
 
 const QByteArray kNaLine = "Na\t1\t0\t2\t23";
 
+// clang-format off
 std::vector<LoadCase> LoadCases() {
   std::vector<LoadCase> cases = {
       {"OnlyCommentsGiveTheMoleculeAlone", IonMode::Positive, "# one\r\n# two\r\n", "2", "301", {Molecule(2, 300)}},
@@ -150,6 +154,8 @@ std::vector<LoadCase> LoadCases() {
   return cases;
 }
 
+// clang-format on
+
 INSTANTIATE_TEST_SUITE_P(Files, LoadSpeciesTableLoads, ::testing::ValuesIn(LoadCases()),
                          [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
@@ -195,13 +201,14 @@ struct SampleCase {
   std::vector<AdductSpecies> rows;
 };
 
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
+
 class SampleTables : public ::testing::TestWithParam<SampleCase> {};
 
 TEST_P(SampleTables, LoadWithTheCommonAdducts) {
   const SampleCase& c = GetParam();
-  const Expected<SpeciesTable> table =
-      LoadSpeciesTable(c.mode, QStringLiteral(VELMORA_TABLE_SAMPLES), u"2",
-                       c.mode == IonMode::Positive ? u"301" : u"299");
+  const Expected<SpeciesTable> table = LoadSpeciesTable(c.mode, QStringLiteral(VELMORA_TABLE_SAMPLES), u"2",
+                                                        c.mode == IonMode::Positive ? u"301" : u"299");
   ASSERT_TRUE(table.ok()) << table.message().toStdString();
   EXPECT_EQ(Describe(table->rows), Describe(c.rows));
 }
@@ -232,6 +239,8 @@ struct FailureCase {
   bool refusal = false;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadSpeciesTableFails : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(LoadSpeciesTableFails, SaysWhatIsWrongAndWhere) {
@@ -249,6 +258,7 @@ const QString kRefusal = QStringLiteral(u"请输入有效的准分子离子.");
 const QString kFiveFields =
     QStringLiteral("five fields separated by TABs (name, charge, lowest count, highest count, mass)");
 
+// clang-format off
 std::vector<FailureCase> FailureCases() {
   return {
       {"PositiveParentOne", IonMode::Positive, kNaLine, "2", "1", kRefusal, true},
@@ -292,6 +302,8 @@ std::vector<FailureCase> FailureCases() {
        QStringLiteral("The table file %1 holds 32767 data lines; at most 32766 can be used.")},
   };
 }
+
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadSpeciesTableFails, ::testing::ValuesIn(FailureCases()),
                          [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
