@@ -1,5 +1,7 @@
 #include "app_font.h"
+#include "form1.h"
 #include "form2.h"
+#include "window_opener.h"
 
 #include <QApplication>
 
@@ -9,6 +11,10 @@ int main(int argc, char** argv) {
   velmora::ApplyProgramFont(app);
 
   velmora::Form2 start;
+  // One table-driven window at a time; a second press brings it to the front.
+  static QPointer<velmora::Form1> form1;
+  start.AddWindowButton(QStringLiteral("cmdOpenForm1"), QStringLiteral("Table-driven search"),
+                        QKeySequence(Qt::CTRL | Qt::Key_1), [] { velmora::ShowSingleWindow(form1); });
   // Further windows register their buttons on the "About" tab here.
   start.show();
   return QApplication::exec();
