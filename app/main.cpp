@@ -1,6 +1,7 @@
 #include "app_font.h"
 #include "form1.h"
 #include "form2.h"
+#include "form3.h"
 #include "window_opener.h"
 
 #include <QApplication>
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   static QPointer<velmora::Form1> form1;
   start.AddWindowButton(QStringLiteral("cmdOpenForm1"), QStringLiteral("Table-driven search"),
                         QKeySequence(Qt::CTRL | Qt::Key_1), [] { velmora::ShowSingleWindow(form1); });
+  // One combination window at a time, likewise.
+  static QPointer<velmora::Form3> form3;
+  start.AddWindowButton(QStringLiteral("cmdOpenForm3"), QStringLiteral("Combinations"),
+                        QKeySequence(Qt::CTRL | Qt::Key_2), [] { velmora::ShowSingleWindow(form3); });
   // Further windows register their buttons on the "About" tab here.
   start.show();
   return QApplication::exec();
