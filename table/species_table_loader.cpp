@@ -103,8 +103,11 @@ bool IsInvalidParentIonRefusal(const Failure& failure) { return failure.message 
 
 Expected<SpeciesTable> LoadSpeciesTable(IonMode mode, const QString& programFolder, QStringView maxMText,
                                         QStringView parentIonText) {
-  const QString path = SpeciesTablePath(mode, programFolder);
+  return LoadSpeciesTableFile(mode, SpeciesTablePath(mode, programFolder), maxMText, parentIonText);
+}
 
+Expected<SpeciesTable> LoadSpeciesTableFile(IonMode mode, const QString& path, QStringView maxMText,
+                                            QStringView parentIonText) {
   // Counting pass: the file is read once, and both passes walk the same
   // lines with the same rule, so the rows read are exactly the rows counted.
   Expected<QString> text = ReadLocalTextFile(path);

@@ -40,4 +40,9 @@ bool IsInvalidParentIonRefusal(const Failure& failure);
 Expected<SpeciesTable> LoadSpeciesTable(IonMode mode, const QString& programFolder, QStringView maxMText,
                                         QStringView parentIonText);
 
+// The same for a table file given by its path (the command line may name
+// one); the mode still decides the molecule's mass.
+Expected<SpeciesTable> LoadSpeciesTableFile(IonMode mode, const QString& path, QStringView maxMText,
+                                            QStringView parentIonText);
+
 }  // namespace velmora

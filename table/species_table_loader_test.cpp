@@ -182,6 +182,15 @@ TEST(LoadSpeciesTable, FolderEndingInASeparatorGetsNoSecondOne) {
   EXPECT_EQ(table->rows.size(), 2u);
 }
 
+TEST(LoadSpeciesTable, TableGivenByItsPathIsReadInTheGivenMode) {
+  TableFolder folder;
+  folder.Write(IonMode::Positive, "Na\t1\t0\t1\t23\r\n");
+  const Expected<SpeciesTable> table =
+      LoadSpeciesTableFile(IonMode::Negative, SpeciesTablePath(IonMode::Positive, folder.path()), u"2", u"301");
+  ASSERT_TRUE(table.ok()) << table.message().toStdString();
+  EXPECT_EQ(Describe(table->rows), Describe({Molecule(2, 302), Row(u"Na", 1, 0, 1, 23)}));
+}
+
 TEST(LoadSpeciesTable, NeverWritesTheFile) {
   TableFolder folder;
   const QByteArray bytes = "# c\nNa\t1\t0\t1\t23\n";
