@@ -17,16 +17,12 @@ struct CombosOptions {
   std::optional<std::string> resultPath;
 };
 
-QString WithoutLineEnd(QStringView line) {
-  return (line.endsWith(u"\r\n") ? line.chopped(2) : line).toString();
-}
-
 CommandOutcome RunCombos(const CombosOptions& options) {
   const auto request = ReadCombinationRequest(ArgumentText(options.n), ArgumentText(options.k), kNumberPool.size());
   if (!request) return Refusal(request.message());
 
   CommandOutcome outcome;
-  outcome.outputLines.append(PlainNumberText(request->count));
+  outcome.AddOutputLine(PlainNumberText(request->count));
   if (options.resultPath) {
     outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentPath(*options.resultPath));
     if (const auto failure = outcome.resultFile->Open()) return Refusal(failure->message);
@@ -37,7 +33,7 @@ CommandOutcome RunCombos(const CombosOptions& options) {
       kNumberPool, request->totalNumbers, request->pickCount, stopRequested,
       [&outcome, file](QStringView line) {
         if (file) file->Write(line);
-        else outcome.outputLines.append(WithoutLineEnd(line));
+        else outcome.AddOutputLine(line);
       },
       {});
   listing.ListCombinations(1, 1);

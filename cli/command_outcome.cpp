@@ -11,7 +11,18 @@ void PrintLines(std::FILE* stream, const QStringList& lines) {
   std::fflush(stream);
 }
 
+void Print(std::FILE* stream, const QByteArray& bytes) {
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+  std::fflush(stream);
+}
+
 }  // namespace
+
+void CommandOutcome::AddOutputLine(QStringView line) {
+  if (line.endsWith(u"\r\n")) line.chop(2);
+  output += line.toUtf8();
+  output += '\n';
+}
 
 CommandOutcome Refusal(const QString& message) {
   CommandOutcome outcome;
@@ -32,7 +43,7 @@ int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err) {
       return kExitRefused;
     }
   }
-  PrintLines(out, outcome.outputLines);
+  Print(out, outcome.output);
   PrintLines(err, outcome.messageLines);
   return kExitCompleted;
 }

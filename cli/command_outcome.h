@@ -6,8 +6,10 @@
 #include "expected.h"
 #include "text_files.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdio>
 #include <memory>
@@ -21,10 +23,13 @@ inline constexpr int kExitRefused = 2;
 
 struct CommandOutcome {
   int exitStatus = kExitCompleted;
-  QStringList outputLines;   // standard output, one line each
+  QByteArray output;         // standard output: UTF-8, each line ended by LF
   QStringList messageLines;  // standard error, one line each
   // Written while the run computes; put in place only when the run succeeds.
   std::unique_ptr<ResultFileWriter> resultFile;
+
+  // Adds one line to standard output; a CR LF at its end is dropped.
+  void AddOutputLine(QStringView line);
 };
 
 // A run that stops with the message that the window would show in its box.
