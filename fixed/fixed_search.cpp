@@ -180,4 +180,20 @@ std::optional<Failure> SearchFixedAdducts(FixedAdductMode mode, const QString& i
   return enumeration.Run();
 }
 
+FixedAdductLimitTexts FixedAdductStartLimits(FixedAdductMode mode) {
+  if (mode == FixedAdductMode::Negative) return {"3", "3", "2", "3", "2", "2", "2", "2"};
+  return {"3", "1", "1", "3", "1", "1", "2", "1"};
+}
+
+bool PassesDigitCheck(QStringView text) {
+  if (text.isEmpty()) return true;
+  const QChar last = text.back();
+  return last >= u'0' && last <= u'9';
+}
+
+QString NotANumberMessage() { return QStringLiteral("Please input a number!"); }
+QString MissingIonMessage() { return QStringLiteral("Please input M-1 and adduct ion."); }
+QString ExtraMatchMessage() { return QStringLiteral("Too many results!!!"); }
+QString NoResultsMessage() { return QStringLiteral("Sorry,no results!"); }
+
 }  // namespace velmora

@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <functional>
@@ -40,6 +41,18 @@ using FixedAdductMatchHandler = std::function<void(const FixedAdductRow&)>;
 QString FixedAdductIonBox(FixedAdductMode mode);
 QString FixedAdductAdductBox(FixedAdductMode mode);
 QString FixedAdductLimitBox(FixedAdductMode mode, int column);
+
+// The texts the limit boxes of the mode hold when the window opens; the
+// command line takes the same defaults.
+FixedAdductLimitTexts FixedAdductStartLimits(FixedAdductMode mode);
+
+// The digit check of the ion and adduct-ion boxes looks at the last
+// character only: an empty text or one that ends in 0 to 9 passes.
+bool PassesDigitCheck(QStringView text);
+QString NotANumberMessage();       // "Please input a number!"
+QString MissingIonMessage();       // an empty ion or adduct-ion text
+QString ExtraMatchMessage();       // once for every match beyond the sixth
+QString NoResultsMessage();        // no match at all
 
 // Runs the search and hands every match to onMatch. Checking the ion and
 // adduct-ion texts for emptiness is the caller's step. Gives the failure that

@@ -50,7 +50,6 @@ struct LimitColumn {
   const char* caption;
   int labelLeft;
   int labelWidth;
-  const char* limitText;
   int tabOrder;  // of the limit box
 };
 
@@ -73,25 +72,25 @@ struct ModeTab {
 
 const ModeTab kNegative = {
     0, 1, 6, 0, "M-1", "Command3", 6, 5, 3, 2, 4, 1, 134,
-    {{{"Label17_0", "M", 240, 255, "3", 14},
-      {"Label14_0", "Na", 1080, 255, "3", 15},
-      {"Label13_0", "K", 1920, 255, "2", 16},
-      {"Label12_0", "H", 2760, 255, "3", 20},
-      {"Label10_0", "CH3COO", 3480, 735, "2", 17},
-      {"Label9_0", "CH3CN", 4320, 615, "2", 18},
-      {"Label11_0", "Cl", 5280, 255, "2", 19},
-      {"Label2", "H2O", 6000, 375, "2", 135}}}};
+    {{{"Label17_0", "M", 240, 255, 14},
+      {"Label14_0", "Na", 1080, 255, 15},
+      {"Label13_0", "K", 1920, 255, 16},
+      {"Label12_0", "H", 2760, 255, 20},
+      {"Label10_0", "CH3COO", 3480, 735, 17},
+      {"Label9_0", "CH3CN", 4320, 615, 18},
+      {"Label11_0", "Cl", 5280, 255, 19},
+      {"Label2", "H2O", 6000, 375, 135}}}};
 
 const ModeTab kPositive = {
     1, 0, 7, 8, "M+1", "Command2", 63, 78, 124, 121, 123, 122, 133,
-    {{{"Label17_1", "M", 240, 255, "3", 70},
-      {"Label14_1", "Na", 1080, 255, "1", 69},
-      {"Label13_1", "K", 1920, 255, "1", 68},
-      {"Label12_1", "H", 2760, 255, "3", 64},
-      {"Label1", "CH3OH", 3480, 615, "1", 67},
-      {"Label9_1", "CH3CN", 4320, 615, "1", 66},
-      {"Label11_1", "H2O", 5160, 375, "2", 65},
-      {"Label10_1", "NH4", 6000, 375, "1", 125}}}};
+    {{{"Label17_1", "M", 240, 255, 70},
+      {"Label14_1", "Na", 1080, 255, 69},
+      {"Label13_1", "K", 1920, 255, 68},
+      {"Label12_1", "H", 2760, 255, 64},
+      {"Label1", "CH3OH", 3480, 615, 67},
+      {"Label9_1", "CH3CN", 4320, 615, 66},
+      {"Label11_1", "H2O", 5160, 375, 65},
+      {"Label10_1", "NH4", 6000, 375, 125}}}};
 
 QString ArrayName(const char* name, int index) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index); }
 
@@ -171,6 +170,7 @@ void Form2::BuildModeTab(QWidget* page, FixedAdductMode mode, FocusOrder& focus)
   placement_->Place(frame1, 240, 1560, 6495, 2415);
 
   const QColor blue(0, 0, 255);
+  const FixedAdductLimitTexts startLimits = FixedAdductStartLimits(mode);
   for (int c = 0; c < kFixedAdductColumns; ++c) {
     const LimitColumn& column = tab.columns[static_cast<std::size_t>(c)];
     QLabel* label = MakeLabel(frame2, QLatin1String(column.labelName), QLatin1String(column.caption));
@@ -181,7 +181,7 @@ void Form2::BuildModeTab(QWidget* page, FixedAdductMode mode, FocusOrder& focus)
 
     const QString arrayName = QStringLiteral("Text%1").arg(9 + c);
     QLineEdit* limit = MakeTextBox(frame2, QStringLiteral("%1_%2").arg(arrayName).arg(tab.limitMember),
-                                   QLatin1String(column.limitText));
+                                   startLimits[static_cast<std::size_t>(c)]);
     PlaceInTwips(limit, kColumnLeft[static_cast<std::size_t>(c)], 480, kBoxWidth, kBoxHeight);
     columns_[static_cast<std::size_t>(c)][static_cast<std::size_t>(tab.limitMember)] = limit;
     focus.emplace_back(column.tabOrder, limit);
@@ -270,9 +270,8 @@ void Form2::CheckLastCharacterIsDigit(const std::array<QLineEdit*, 2>& members) 
   for (QLineEdit* member : members) {
     const QString text = member->text();
     if (text.isEmpty()) continue;
-    const QChar last = text.back();
-    if (last < u'0' || last > u'9') {
-      ShowMessage(this, QStringLiteral("Please input a number!"));
+    if (!PassesDigitCheck(text)) {
+      ShowMessage(this, NotANumberMessage());
       member->setText(QString());
     }
   }
@@ -288,7 +287,7 @@ void Form2::Calculate(FixedAdductMode mode) {
   const QString adductText = text8_[at]->text();
   // A text of blanks is not empty: it reads as 0 and the search runs.
   if (ionText.isEmpty() || adductText.isEmpty()) {
-    ShowMessage(this, QStringLiteral("Please input M-1 and adduct ion."));
+    ShowMessage(this, MissingIonMessage());
     return;
   }
 
@@ -309,14 +308,14 @@ void Form2::Calculate(FixedAdductMode mode) {
       }
       ++row;
     } else {
-      ShowMessage(this, QStringLiteral("Too many results!!!"));
+      ShowMessage(this, ExtraMatchMessage());
     }
   });
   if (failure) {
     ShowMessage(this, failure->message);
     return;
   }
-  if (row == 0) ShowMessage(this, QStringLiteral("Sorry,no results!"));
+  if (row == 0) ShowMessage(this, NoResultsMessage());
 }
 
 }  // namespace velmora
