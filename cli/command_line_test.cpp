@@ -37,6 +37,7 @@ TEST_P(HelpTest, DocumentsTheSubcommandOnStandardOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HelpTest,
                          ::testing::Values(ArgumentsCase{"Program", {"--help"}},
+                                           ArgumentsCase{"Fixed", {"fixed", "--help"}},
                                            ArgumentsCase{"Combos", {"combos", "--help"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -54,6 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArgumentsCase{"NoSubcommand", {}},
                       ArgumentsCase{"UnknownSubcommand", {"frobnicate"}},
                       ArgumentsCase{"TwoSubcommands", {"combos", "--n", "4", "--k", "2", "combos"}},
+                      ArgumentsCase{"FixedWithoutMode", {"fixed", "--ion", "100", "--adduct", "100"}},
+                      ArgumentsCase{"FixedUnknownMode", {"fixed", "--mode", "neutral", "--ion", "100", "--adduct", "100"}},
+                      ArgumentsCase{"FixedWithoutAdduct", {"fixed", "--mode", "positive", "--ion", "100"}},
+                      ArgumentsCase{"FixedSevenLimits",
+                                    {"fixed", "--mode", "positive", "--ion", "100", "--adduct", "100", "--limits",
+                                     "3,1,1,3,1,1,2"}},
+                      ArgumentsCase{"FixedNineLimits",
+                                    {"fixed", "--mode", "positive", "--ion", "100", "--adduct", "100", "--limits",
+                                     "3,1,1,3,1,1,2,1,"}},
                       ArgumentsCase{"CombosWithoutK", {"combos", "--n", "4"}},
                       ArgumentsCase{"CombosUnknownOption", {"combos", "--n", "4", "--k", "2", "--m", "3"}},
                       ArgumentsCase{"CombosNTwice", {"combos", "--n", "4", "--n", "5", "--k", "2"}},

@@ -13,7 +13,7 @@ QString ArgumentPath(const std::string& argument) { return QFile::decodeName(arg
 CLI::Option* AddModeOption(CLI::App& command, std::string& mode) {
   return command.add_option("--mode", mode, "Ion mode: positive or negative.")
       ->required()
-      ->check(CLI::IsMember({"positive", "negative"}))
+      ->check(CLI::IsMember({"positive", "negative"}).description(""))
       ->type_name("positive|negative");
 }
 
