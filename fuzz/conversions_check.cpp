@@ -74,25 +74,46 @@ bool PlainCNumber(const QString& text) {
   return true;
 }
 
+// A double written with 15 significant digits reads back as itself or a
+// neighbour. Near the top of the range the 15 digits may round beyond it.
+Fault CheckDoubleTexts(double value) {
+  const QString written = NumberText(value);
+  const QString plain = PlainNumberText(value, QLocale::c());
+  if (!std::isfinite(value) || std::fabs(value) >= 1e308) return std::nullopt;
+  const auto back = LeadingNumber(written);
+  if (!back || !Close(*back, value, 1e-14))
+    return "LeadingNumber(NumberText(" + Num(value) + ") = " + Shown(written) + ") gave " +
+           (back ? Num(*back) : "a failure");
+  const auto plainBack = LeadingNumber(plain);
+  if (!plainBack || !Close(*plainBack, value, 1e-14))
+    return "LeadingNumber(PlainNumberText(" + Num(value) + ") = " + Shown(plain) + ") gave " +
+           (plainBack ? Num(*plainBack) : "a failure");
+  return std::nullopt;
+}
+
+// A single written with 7 significant digits reads back within a few units
+// of the seventh digit, in the locale it was written for.
+Fault CheckSingleTexts(float value, const QLocale& locale) {
+  const QString plain = PlainNumberText(value, locale);
+  const QString signedText = NumberText(value);
+  if (!std::isfinite(value)) return std::nullopt;
+  const auto back = SingleFromText(plain, locale);
+  if (!back || !Close(*back, value, 1e-6))
+    return "SingleFromText(PlainNumberText(" + Num(value) + ") = " + Shown(plain) + ", " +
+           locale.name().toStdString() + ") gave " + (back ? Num(*back) : "a failure");
+  const auto signedBack = SingleFromText(signedText, QLocale::c());
+  if (!signedBack || !Close(*signedBack, value, 1e-6))
+    return "SingleFromText(NumberText(" + Num(value) + ") = " + Shown(signedText) + ") gave " +
+           (signedBack ? Num(*signedBack) : "a failure");
+  return std::nullopt;
+}
+
 Fault CheckLeadingNumber(const QString& text) {
   const auto value = LeadingNumber(text);
   if (!value) return std::nullopt;  // beyond the double range: a clean failure
   if (!std::isfinite(*value)) return "LeadingNumber(" + Shown(text) + ") claimed success with " + Num(*value);
   if (auto f = CheckRoundings(*value)) return f;
-  if (std::fabs(*value) < 1e308) {
-    // 15 significant digits and back lands on the value or next to it.
-    const QString written = NumberText(*value);
-    const auto back = LeadingNumber(written);
-    if (!back || !Close(*back, *value, 1e-14))
-      return "LeadingNumber(NumberText(" + Num(*value) + ") = " + Shown(written) + ") gave " +
-             (back ? Num(*back) : "a failure");
-    const QString plain = PlainNumberText(*value, QLocale::c());
-    const auto plainBack = LeadingNumber(plain);
-    if (!plainBack || !Close(*plainBack, *value, 1e-14))
-      return "LeadingNumber(PlainNumberText(" + Num(*value) + ") = " + Shown(plain) + ") gave " +
-             (plainBack ? Num(*plainBack) : "a failure");
-  }
-  return std::nullopt;
+  return CheckDoubleTexts(*value);
 }
 
 template <class Whole>
@@ -138,17 +159,7 @@ Fault CheckSingle(const QString& text, const QLocale& locale) {
   if (!value) return std::nullopt;
   const std::string where = "SingleFromText(" + Shown(text) + ", " + locale.name().toStdString() + ")";
   if (!std::isfinite(*value)) return where + " claimed success with " + Num(*value);
-  // 7 significant digits and back come within a few units of the seventh digit.
-  const QString plain = PlainNumberText(*value, locale);
-  const auto back = SingleFromText(plain, locale);
-  if (!back || !Close(*back, *value, 1e-6))
-    return where + " gave " + Num(*value) + ", whose text " + Shown(plain) + " reads back as " +
-           (back ? Num(*back) : "a failure");
-  const QString signedText = NumberText(*value);
-  const auto signedBack = SingleFromText(signedText, QLocale::c());
-  if (!signedBack || !Close(*signedBack, *value, 1e-6))
-    return where + " gave " + Num(*value) + ", whose text " + Shown(signedText) + " reads back as " +
-           (signedBack ? Num(*signedBack) : "a failure");
+  if (auto f = CheckSingleTexts(*value, locale)) return where + ": " + *f;
   if (locale == QLocale::c() && PlainCNumber(text)) {
     // Both readers take the nearest number: the single may differ from the
     // double rounded to single only by the double rounding, one unit.
@@ -167,14 +178,19 @@ Fault CheckConversions(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return std::nullopt;
   const std::string_view rest = AsChars(data + 1, size - 1);
   const QString text = (data[0] & 1) ? Utf16Text(rest) : Utf8Text(rest);
+  static const QLocale german(QLocale::German, QLocale::Germany);
 
   if (rest.size() >= sizeof(double)) {
     double raw = 0;
     std::memcpy(&raw, rest.data(), sizeof raw);
     if (auto f = CheckRoundings(raw)) return f;
+    if (auto f = CheckDoubleTexts(raw)) return f;
+    float rawSingle = 0;
+    std::memcpy(&rawSingle, rest.data(), sizeof rawSingle);
+    if (auto f = CheckSingleTexts(rawSingle, QLocale::c())) return f;
+    if (auto f = CheckSingleTexts(rawSingle, german)) return f;
   }
   if (auto f = CheckLeadingNumber(text)) return f;
-  static const QLocale german(QLocale::German, QLocale::Germany);
   for (const QLocale& locale : {QLocale::c(), german}) {
     if (auto f = CheckWholeKinds(text, locale)) return f;
     if (auto f = CheckSingle(text, locale)) return f;
