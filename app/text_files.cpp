@@ -58,6 +58,12 @@ void ResultFileWriter::Write(QStringView text) {
   if (buffer_.size() >= kFlushSize) Flush();
 }
 
+void ResultFileWriter::WriteEncoded(QByteArrayView bytes) {
+  if (!file_ || failed_) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= kFlushSize) Flush();
+}
+
 void ResultFileWriter::Flush() {
   if (!file_ || failed_ || buffer_.isEmpty()) return;
   if (file_->write(buffer_) != buffer_.size()) failed_ = true;

@@ -5,6 +5,7 @@
 
 #include "expected.h"
 
+#include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
 #include <QStringConverter>
@@ -39,6 +40,9 @@ class ResultFileWriter {
   // Appends text encoded in the system's locale encoding. A failed write is
   // remembered and reported by Commit.
   void Write(QStringView text);
+  // Appends bytes already in the system's locale encoding (a search that
+  // builds its lines from pieces encoded once).
+  void WriteEncoded(QByteArrayView bytes);
   // Replaces the old file with what was written.
   std::optional<Failure> Commit();
   // Drops what was written; the old file stays.

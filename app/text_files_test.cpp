@@ -69,6 +69,18 @@ TEST(ResultFileWriterTest, UnwritableFolderFailsWithThePathAndKeepsTheFile) {
   EXPECT_EQ(ReadBytes(path), QByteArray("old"));
 }
 
+TEST(ResultFileWriterTest, EncodedBytesFollowTheTextInOrder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("1.txt");
+  ResultFileWriter writer(path);
+  ASSERT_FALSE(writer.Open().has_value());
+  writer.Write(u"a\t");
+  writer.WriteEncoded(QByteArray("b\r\n"));
+  writer.Write(u"c\r\n");
+  ASSERT_FALSE(writer.Commit().has_value());
+  EXPECT_EQ(ReadBytes(path), QByteArray("a\tb\r\nc\r\n"));
+}
+
 TEST(ReadLocalTextFileTest, MissingFileNamesThePath) {
   const auto text = ReadLocalTextFile(QStringLiteral("/nonexistent/velmora/positive.txt"));
   ASSERT_FALSE(text.ok());

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 namespace velmora {
@@ -24,6 +26,12 @@ namespace {
 // times 16-bit counts), so a double compares equal to a sum only when it is
 // a whole number of at most this magnitude.
 constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53
+
+constexpr std::size_t kResultBlockBytes = std::size_t{1} << 16;
+// Observed values spanning less than this are found by direct index.
+constexpr std::int64_t kDirectTargetRange = std::int64_t{1} << 20;
+// Rows with at most this many counts keep their result line terms ready.
+constexpr std::int64_t kReadyTermSpan = 64;
 
 std::optional<std::int64_t> ComparableWhole(double value) {
   if (!(std::fabs(value) <= kExactWholeLimit) || std::floor(value) != value) return std::nullopt;
@@ -64,7 +72,11 @@ void AppendCount(Text& text, std::int64_t count) {
   } while (magnitude != 0);
   if (count < 0) digits[length++] = '-';
   std::reverse(digits, digits + length);
-  text.append(QLatin1StringView(digits, length));
+  if constexpr (std::is_same_v<Text, std::string>) {
+    text.append(digits, static_cast<std::size_t>(length));
+  } else {
+    text.append(QLatin1StringView(digits, length));
+  }
 }
 
 struct RowData {
@@ -72,7 +84,9 @@ struct RowData {
   std::int64_t hi = 0;
   std::int64_t mass = 0;
   std::int64_t charge = 0;
-  QByteArray nameBytes;  // the name in the result file's encoding
+  std::string nameBytes;           // the name in the result file's encoding
+  std::vector<std::string> terms;  // TAB (after row 0), count and name, from hi down
+  std::vector<std::string> lastTerms;  // the same with the line end, for the last row
   QString name;
 };
 
@@ -103,8 +117,16 @@ class CompositionSearch {
       row.charge = species.Charge;
       // The file's encoding is ASCII-compatible and stateless, so encoding
       // each name once and joining the bytes gives the bytes of the line.
-      row.nameBytes = encoder.encode(species.Name);
+      row.nameBytes = QByteArray(encoder.encode(species.Name)).toStdString();
       row.name = species.Name;
+      if (row.lo <= row.hi && row.hi - row.lo < kReadyTermSpan) {
+        for (std::int64_t count = row.hi; count >= row.lo; --count) {
+          std::string term = rows_.empty() ? std::string() : std::string(1, '\t');
+          AppendCount(term, count);
+          row.terms.push_back(term + row.nameBytes);
+          row.lastTerms.push_back(term + row.nameBytes + "\r\n");
+        }
+      }
       rows_.push_back(std::move(row));
     }
   }
@@ -142,6 +164,12 @@ class CompositionSearch {
       targetPieces_.push_back(piece);
     }
     targetStarts_.push_back(static_cast<int>(targetPieces_.size()));
+    if (targetValues_.back() - targetValues_.front() < kDirectTargetRange) {
+      targetByMass_.assign(static_cast<std::size_t>(targetValues_.back() - targetValues_.front() + 1), -1);
+      for (std::size_t i = 0; i < targetValues_.size(); ++i) {
+        targetByMass_[static_cast<std::size_t>(targetValues_[i] - targetValues_.front())] = static_cast<int>(i);
+      }
+    }
     pieceLeads_.reserve(inputs_.pieces.size());
     for (const ObservedPiece& piece : inputs_.pieces) pieceLeads_.push_back(piece.text + u' ');
     closing_ = (chargeNumber_ < 0 ? QStringLiteral("]-") : QStringLiteral("]+")) + PlainNumberText(chargeNumber_) +
@@ -248,14 +276,17 @@ class CompositionSearch {
     chargeSums_.assign(levels, 0);
     speciesCounts_.assign(levels, 0);
     lineEnds_.assign(levels, 0);
-    compositionEnds_.assign(levels, 0);
     PrepareProgress();
 
+    if (n == 0) {
+      EnterRow(0);
+      LeafRow();
+      return;
+    }
     std::size_t r = 0;
     EnterRow(0);
-    std::uint32_t tick = 0;
     while (true) {
-      if ((++tick & 1023U) == 0 && StopRequested()) {
+      if ((++tick_ & 1023U) == 0 && StopRequested()) {
         summary_.stopped = true;
         return;
       }
@@ -280,51 +311,96 @@ class CompositionSearch {
       speciesCounts_[r + 1] = speciesCounts_[r] + (count != 0 ? 1 : 0);
       SetTerm(r, count);
       if (progressSlot_[r] >= 0) ReportProgress(r);
-      if (r == n) {
-        // A sink may set the stop flag itself: heed it before the next fit.
-        if (TestComposition() && StopRequested()) {
-          summary_.stopped = true;
-          return;
-        }
-      } else {
+      EnterRow(r + 1);
+      if (r + 1 < n) {
         ++r;
-        EnterRow(r);
+      } else if (!LeafRow()) {
+        return;
       }
     }
   }
 
-  // The row's term in the result line and, unless its count is 0, in the
-  // composition text.
-  void SetTerm(std::size_t r, std::int64_t count) {
-    const RowData& row = rows_[r];
-    line_.truncate(lineEnds_[r]);
-    if (r > 0) line_.append('\t');
-    AppendCount(line_, count);
-    line_.append(row.nameBytes);
-    lineEnds_[r + 1] = line_.size();
-
-    composition_.truncate(compositionEnds_[r]);
-    if (r == 0 || count != 0) {
-      composition_.append(r == 0 ? u'[' : (count < 0 ? u'-' : u'+'));
-      AppendCount(composition_, count);
-      composition_.append(row.name);
+  // The last row, counted down in one go: each count that passes completes
+  // a composition. False when the search was stopped.
+  bool LeafRow() {
+    const std::size_t n = rows_.size() - 1;
+    const RowData& row = rows_[n];
+    const std::int64_t lowest = lowestCounts_[n];
+    const bool tabulated = n + 1 >= firstTabulated_;
+    const ReachView next = tabulated ? views_[n + 1] : ReachView{};
+    const std::int64_t baseMass = massSums_[n];
+    const std::int64_t baseCharge = chargeSums_[n];
+    for (std::int64_t count = counts_[n] - 1; count >= lowest; --count) {
+      const std::int64_t mass = baseMass + row.mass * count;
+      const std::int64_t charge = baseCharge + row.charge * count;
+      if (tabulated && !next.Test(mass, charge)) continue;
+      counts_[n] = count;
+      ++summary_.nodesVisited;
+      massSums_[n + 1] = mass;
+      chargeSums_[n + 1] = charge;
+      speciesCounts_[n + 1] = speciesCounts_[n] + (count != 0 ? 1 : 0);
+      // The last term comes with the line end, ready to write.
+      line_.resize(lineEnds_[n]);
+      if (!row.lastTerms.empty()) {
+        line_.append(row.lastTerms[static_cast<std::size_t>(row.hi - count)]);
+      } else {
+        if (n > 0) line_.push_back('\t');
+        AppendCount(line_, count);
+        line_.append(row.nameBytes);
+        line_.append("\r\n", 2);
+      }
+      if (progressSlot_[n] >= 0) ReportProgress(n);
+      // A sink may set the stop flag itself: heed it before the next fit.
+      const bool fitted = TestComposition();
+      if ((fitted || (++tick_ & 1023U) == 0) && StopRequested()) {
+        summary_.stopped = true;
+        return false;
+      }
     }
-    compositionEnds_[r + 1] = composition_.size();
+    counts_[n] = lowest - 1;
+    return true;
   }
 
-  // Writes the composition's lines; true when it fits some piece.
+  // The row's term in the result line. The composition text waits until a
+  // fit is listed: most visited rows never show in one.
+  void SetTerm(std::size_t r, std::int64_t count) {
+    const RowData& row = rows_[r];
+    line_.resize(lineEnds_[r]);
+    if (!row.terms.empty()) {
+      line_.append(row.terms[static_cast<std::size_t>(row.hi - count)]);
+    } else {
+      if (r > 0) line_.push_back('\t');
+      AppendCount(line_, count);
+      line_.append(row.nameBytes);
+    }
+    lineEnds_[r + 1] = line_.size();
+  }
+
+  void BuildComposition() {
+    composition_.resize(0);
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const std::int64_t count = counts_[r];
+      if (r > 0 && count == 0) continue;
+      composition_.append(r == 0 ? u'[' : (count < 0 ? u'-' : u'+'));
+      AppendCount(composition_, count);
+      composition_.append(rows_[r].name);
+    }
+  }
+
+  // Writes the composition's lines (line_ holds its result line with the
+  // line end); true when it fits some piece.
   bool TestComposition() {
     ++summary_.compositionsCompleted;
     const std::size_t level = rows_.size();
     if (chargeSums_[level] != chargeNumber_) return false;
-    const auto found = std::lower_bound(targetValues_.begin(), targetValues_.end(), massSums_[level]);
-    if (found == targetValues_.end() || *found != massSums_[level]) return false;
-    const std::size_t target = static_cast<std::size_t>(found - targetValues_.begin());
+    const int found = FindTarget(massSums_[level]);
+    if (found < 0) return false;
+    const std::size_t target = static_cast<std::size_t>(found);
     const bool listed = static_cast<double>(speciesCounts_[level]) <= limitPlusOne_;
-    const qsizetype end = line_.size();
-    line_.append("\r\n");
+    if (listed) BuildComposition();
+    const QByteArrayView line(line_.data(), static_cast<qsizetype>(line_.size()));
     for (int i = targetStarts_[target]; i < targetStarts_[target + 1]; ++i) {
-      sink_.ResultLine(QByteArrayView(line_));
+      sink_.ResultLine(line);
       ++summary_.fitCount;
       if (listed) {
         output_.resize(0);
@@ -335,8 +411,19 @@ class CompositionSearch {
         ++summary_.resultCount;
       }
     }
-    line_.truncate(end);
     return true;
+  }
+
+  // The index of the observed value equal to the mass, or -1.
+  int FindTarget(std::int64_t mass) const {
+    if (!targetByMass_.empty()) {
+      const std::int64_t at = mass - targetValues_.front();
+      if (at < 0 || at >= static_cast<std::int64_t>(targetByMass_.size())) return -1;
+      return targetByMass_[static_cast<std::size_t>(at)];
+    }
+    const auto found = std::lower_bound(targetValues_.begin(), targetValues_.end(), mass);
+    if (found == targetValues_.end() || *found != mass) return -1;
+    return static_cast<int>(found - targetValues_.begin());
   }
 
   // Progress is read from the first rows that have a choice: how far each
@@ -382,6 +469,7 @@ class CompositionSearch {
   double limitPlusOne_ = 0;
   std::vector<std::int64_t> targetValues_;  // ascending, distinct
   std::vector<int> targetStarts_;           // pieces of value i: targetStarts_[i] .. targetStarts_[i+1]-1
+  std::vector<int> targetByMass_;           // value index by mass - lowest value, for a small span
   std::vector<int> targetPieces_;           // piece indices, in text order within a value
   std::vector<QString> pieceLeads_;         // piece text and the blank after it
   QString closing_;                         // "]+1" and CR LF: the charge sum of every fit
@@ -396,18 +484,29 @@ class CompositionSearch {
   std::vector<std::int64_t> massSums_;
   std::vector<std::int64_t> chargeSums_;
   std::vector<std::int64_t> speciesCounts_;
-  std::vector<qsizetype> lineEnds_;
-  std::vector<qsizetype> compositionEnds_;
-  QByteArray line_;
+  std::vector<std::size_t> lineEnds_;
+  std::string line_;  // the result line of rows 0..r, in the file's encoding
   QString composition_;
   QString output_;
 
   std::vector<int> progressSlot_;
   std::vector<ProgressRow> progressRows_;
   int reportedPermille_ = -1;
+  std::uint32_t tick_ = 0;
 };
 
 }  // namespace
+
+void ResultFileSink::ResultLine(QByteArrayView line) {
+  block_.append(line.data(), static_cast<std::size_t>(line.size()));
+  if (block_.size() >= kResultBlockBytes) Flush();
+}
+
+void ResultFileSink::Flush() {
+  if (block_.empty()) return;
+  writer_.WriteEncoded(QByteArrayView(block_.data(), static_cast<qsizetype>(block_.size())));
+  block_.clear();
+}
 
 Expected<SearchInputs> ReadSearchInputs(QStringView adductIonText, QStringView chargeNumText,
                                         QStringView maxTypeText) {

@@ -14,6 +14,7 @@
 
 #include "expected.h"
 #include "species_table.h"
+#include "text_files.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -24,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -38,6 +40,20 @@ class CompositionSink {
   // One line of the output box: the observed piece, a blank, the composition
   // text, then CR LF.
   virtual void OutputLine(QStringView line) = 0;
+};
+
+// Result lines gathered into large blocks for the result file writer, so
+// that a search with millions of fits makes one write per block rather than
+// one per line. Flush before committing the file.
+class ResultFileSink : public CompositionSink {
+ public:
+  explicit ResultFileSink(ResultFileWriter& writer) : writer_(writer) {}
+  void ResultLine(QByteArrayView line) override;
+  void Flush();
+
+ private:
+  ResultFileWriter& writer_;
+  std::string block_;
 };
 
 // One piece of the observed-mass text: what the output box shows, and the

@@ -1,3 +1,219 @@
+// The composition search against the plain enumeration, side by side:
+//   realistic  the sample positive table, 50 peaks of a spectrum
+//   wide       12 species with counts 0..3 and M up to 2 (33.5 million
+//              compositions)
+//   dense      almost every composition fits: the search against writing
+//              the same result file bytes
+// Run: cmake --preset release (or -DCMAKE_BUILD_TYPE=Release) and
+//      ninja -C <build> table_search_bench && <build>/bin/table_search_bench
+
+#include "composition_search.h"
+#include "composition_search_reference.h"
+#include "species_table_loader.h"
+#include "text_files.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+AdductSpecies Species(const char* name, int charge, int minCount, int maxCount, int mass) {
+  return AdductSpecies{QString::fromUtf8(name), static_cast<std::int16_t>(charge), static_cast<std::int16_t>(minCount),
+                       static_cast<std::int16_t>(maxCount), static_cast<std::int16_t>(mass)};
+}
+
+// The sample positive table with a parent ion of 301; the same species in
+// code when the sample cannot be read.
+SpeciesTable RealisticTable() {
+  Expected<SpeciesTable> loaded =
+      LoadSpeciesTable(IonMode::Positive, QStringLiteral(VELMORA_TABLE_SAMPLES), u"2", u"301");
+  if (loaded) return *loaded;
+  SpeciesTable table;
+  table.rows = {Species("M", 0, 1, 2, 300),    Species("Na", 1, 0, 2, 23),    Species("K", 1, 0, 2, 39),
+                Species("H", 1, -3, 3, 1),     Species("CH3OH", 0, 0, 1, 32), Species("CH3CN", 0, 0, 1, 41),
+                Species("H2O", 0, -2, 2, 18),  Species("NH4", 1, 0, 1, 18)};
+  return table;
+}
+
+// 50 peaks as a spectrum of a molecule of mass 300 shows them: its usual
+// ions among noise, in ascending order.
+QString SpectrumPeaks(int count) {
+  std::vector<int> peaks{283, 301, 318, 319, 323, 333, 339, 342, 355, 364, 601, 623, 639};
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> noise(120, 720);
+  while (static_cast<int>(peaks.size()) < count) {
+    const int peak = noise(random);
+    if (std::find(peaks.begin(), peaks.end(), peak) == peaks.end()) peaks.push_back(peak);
+  }
+  peaks.resize(static_cast<std::size_t>(count));
+  std::sort(peaks.begin(), peaks.end());
+  QStringList texts;
+  for (int peak : peaks) texts.append(QString::number(peak));
+  return texts.join(u' ');
+}
+
+SpeciesTable WideTable() {
+  SpeciesTable table;
+  table.rows = {Species("M", 0, 1, 2, 300),       Species("Na", 1, 0, 3, 23),      Species("K", 1, 0, 3, 39),
+                Species("H", 1, 0, 3, 1),         Species("NH4", 1, 0, 3, 18),     Species("Li", 1, 0, 3, 7),
+                Species("H2O", 0, 0, 3, 18),      Species("CH3OH", 0, 0, 3, 32),   Species("CH3CN", 0, 0, 3, 41),
+                Species("HCOOH", 0, 0, 3, 46),    Species("CH3COOH", 0, 0, 3, 60), Species("DMSO", 0, 0, 3, 78),
+                Species("C2H5OH", 0, 0, 3, 46)};
+  return table;
+}
+
+// Six species of mass 1 with counts 0..9 on a molecule of mass 100, and
+// every mass from 100 to 154 observed: each of the million compositions
+// fits one piece.
+SpeciesTable DenseTable() {
+  SpeciesTable table;
+  table.rows = {Species("M", 0, 1, 1, 100), Species("A", 0, 0, 9, 1), Species("B", 0, 0, 9, 1),
+                Species("C", 0, 0, 9, 1),   Species("D", 0, 0, 9, 1), Species("E", 0, 0, 9, 1),
+                Species("F", 0, 0, 9, 1)};
+  return table;
+}
+
+QString DensePeaks() {
+  QStringList texts;
+  for (int mass = 100; mass <= 154; ++mass) texts.append(QString::number(mass));
+  return texts.join(u' ');
+}
+
+std::int64_t BoxSize(const SpeciesTable& table) {
+  std::int64_t box = 1;
+  for (const AdductSpecies& row : table.rows) box *= std::max(0, row.MaxCount - row.MinCount + 1);
+  return box;
+}
+
+// Keeps the lines in memory, as the window's output box and a buffered file
+// would.
+struct MemorySink : CompositionSink {
+  void ResultLine(QByteArrayView line) override { resultFile.append(line); }
+  void OutputLine(QStringView line) override { output.append(line); }
+  QByteArray resultFile;
+  QString output;
+};
+
+// 1.txt through the program's result file writer; the output lines in memory.
+struct FileSink : ResultFileSink {
+  using ResultFileSink::ResultFileSink;
+  void OutputLine(QStringView line) override { output.append(line); }
+  QString output;
+};
+
+void SetCounters(benchmark::State& state, const SpeciesTable& table, std::int64_t visited, std::int64_t fits) {
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["box"] = static_cast<double>(BoxSize(table));
+  state.counters["visited"] = static_cast<double>(visited) / iterations;
+  state.counters["fits"] = static_cast<double>(fits) / iterations;
+  state.counters["visited/s"] = benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kIsRate);
+  state.counters["fits/s"] = benchmark::Counter(static_cast<double>(fits), benchmark::Counter::kIsRate);
+}
+
+void RunLiteral(benchmark::State& state, const SpeciesTable& table, const QString& observed) {
+  std::int64_t visited = 0, fits = 0;
+  for (auto _ : state) {
+    const testing::ReferenceOutcome outcome = testing::ReferenceSearch(table, observed, "1", "3");
+    benchmark::DoNotOptimize(outcome.resultFile.data());
+    visited += outcome.compositions;
+    fits += outcome.resultFile.count('\n');
+  }
+  SetCounters(state, table, visited, fits);
+}
+
+void RunEngine(benchmark::State& state, const SpeciesTable& table, const QString& observed) {
+  std::int64_t visited = 0, fits = 0;
+  for (auto _ : state) {
+    MemorySink sink;
+    const Expected<SearchSummary> summary = SearchCompositions(table, observed, u"1", u"3", sink);
+    benchmark::DoNotOptimize(sink.resultFile.data());
+    visited += summary->compositionsCompleted;
+    fits += summary->fitCount;
+  }
+  SetCounters(state, table, visited, fits);
+}
+
+void BM_Realistic_Literal(benchmark::State& state) { RunLiteral(state, RealisticTable(), SpectrumPeaks(50)); }
+void BM_Realistic_Search(benchmark::State& state) { RunEngine(state, RealisticTable(), SpectrumPeaks(50)); }
+void BM_Wide_Literal(benchmark::State& state) { RunLiteral(state, WideTable(), SpectrumPeaks(50)); }
+void BM_Wide_Search(benchmark::State& state) { RunEngine(state, WideTable(), SpectrumPeaks(50)); }
+
+void BM_Dense_Literal(benchmark::State& state) {
+  std::int64_t visited = 0, fits = 0;
+  for (auto _ : state) {
+    const testing::ReferenceOutcome outcome = testing::ReferenceSearch(DenseTable(), DensePeaks(), "0", "3");
+    visited += outcome.compositions;
+    fits += outcome.resultFile.count('\n');
+  }
+  SetCounters(state, DenseTable(), visited, fits);
+}
+
+void BM_Dense_SearchToFile(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("1.txt"));
+  const SpeciesTable table = DenseTable();
+  const QString observed = DensePeaks();
+  std::int64_t visited = 0, fits = 0, bytes = 0;
+  for (auto _ : state) {
+    ResultFileWriter writer(path);
+    if (writer.Open()) state.SkipWithError("cannot open the result file");
+    FileSink sink(writer);
+    const Expected<SearchSummary> summary = SearchCompositions(table, observed, u"0", u"3", sink);
+    sink.Flush();
+    if (writer.Commit()) state.SkipWithError("cannot write the result file");
+    visited += summary->compositionsCompleted;
+    fits += summary->fitCount;
+    bytes += QFile(path).size();
+  }
+  SetCounters(state, table, visited, fits);
+  state.SetBytesProcessed(bytes);
+}
+
+// The bytes that the dense search writes, made once.
+const QByteArray& DenseResultBytes() {
+  static const QByteArray bytes = [] {
+    MemorySink sink;
+    (void)SearchCompositions(DenseTable(), DensePeaks(), u"0", u"3", sink);
+    return sink.resultFile;
+  }();
+  return bytes;
+}
+
+// Writing those bytes through the same writer in its own chunk size: the
+// floor under the dense search.
+void BM_Dense_PlainWrite(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("1.txt"));
+  const QByteArray& bytes = DenseResultBytes();
+  for (auto _ : state) {
+    ResultFileWriter writer(path);
+    if (writer.Open()) state.SkipWithError("cannot open the result file");
+    for (qsizetype at = 0; at < bytes.size(); at += 1 << 16) {
+      writer.WriteEncoded(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(1 << 16, bytes.size() - at)));
+    }
+    if (writer.Commit()) state.SkipWithError("cannot write the result file");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes.size());
+}
+
+BENCHMARK(BM_Realistic_Literal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Realistic_Search)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wide_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Wide_Search)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dense_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Dense_SearchToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dense_PlainWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmora
 
 BENCHMARK_MAIN();

@@ -86,6 +86,17 @@ class Form1 : public QWidget {
   bool placedOnScreen_ = false;
 
   // Go: search state (form1_go.cpp)
+  // The search of one click runs on a thread of its own, over the table and
+  // the texts taken at the click; the window polls it for listed lines and
+  // progress. A child of the window, so that it is stopped before it goes.
+  class GoRun;
+  GoRun* goRun_ = nullptr;
+  std::int64_t ResultCount = 0;  // the results listed by the latest Go
+  // While a search runs nothing may change its inputs.
+  void LockGoInputs(bool locked);
+  void PollGoRun();
+  void FinishGoRun();
+  bool dropsAcceptedBeforeGo_ = true;
 
   // Paste MS (form1_paste.cpp)
   // The paste proper, shared by the clipboard and a dropped file: a spectrum

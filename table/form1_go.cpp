@@ -1,12 +1,215 @@
-// Stand-in until the search behind Go is written here.
+// Go: the composition search over the species table of the current ion
+// mode. Every fit goes to 1.txt, the fits within the type limit to
+// txtOutput, the count to lbStatus. The search runs off the GUI thread, so
+// the window keeps answering; its inputs are locked until it ends.
 #include "form1.h"
 
+#include "composition_search.h"
+#include "message_box.h"
+#include "program_folder.h"
+#include "species_table_loader.h"
+#include "text_files.h"
+
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <atomic>
+#include <initializer_list>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace velmora {
+namespace {
 
-void Form1::RunGo() {}
+// How often the window takes the listed lines and the progress.
+constexpr int kPollMilliseconds = 100;
+// A search shorter than this shows no progress, only its result.
+constexpr qint64 kProgressAfterMilliseconds = 500;
 
-void Form1::closeEvent(QCloseEvent* event) { event->accept(); }
+QString ProgressText(int permille) { return QStringLiteral(" %1%").arg(permille / 10); }
+
+}  // namespace
+
+class Form1::GoRun : public QObject {
+  // First, as the constructor fills them first.
+  Form1* owner_;
+  const SpeciesTable table_;
+  const SearchInputs inputs_;
+
+ public:
+  GoRun(Form1* owner, SpeciesTable table, SearchInputs inputs, const QString& resultPath)
+      : QObject(owner), owner_(owner), table_(std::move(table)), inputs_(std::move(inputs)), writer(resultPath) {
+    timer.setInterval(kPollMilliseconds);
+    connect(&timer, &QTimer::timeout, owner_, &Form1::PollGoRun);
+  }
+
+  // The window may go while the search still runs.
+  ~GoRun() override { StopAndJoin(); }
+
+  void Start() {
+    clock.start();
+    timer.start();
+    thread_ = std::thread([this] { Search(); });
+  }
+
+  void StopAndJoin() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // The lines listed since the last call.
+  QString TakeOutput() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(pendingOutput_, QString());
+  }
+
+  int Permille() const { return permille_.load(std::memory_order_relaxed); }
+
+  ResultFileWriter writer;
+  SearchSummary summary;  // read once the thread has ended
+  QTimer timer;
+  QElapsedTimer clock;
+
+ private:
+  class Sink : public ResultFileSink {
+   public:
+    Sink(ResultFileWriter& writer, GoRun& run) : ResultFileSink(writer), run_(run) {}
+    void OutputLine(QStringView line) override {
+      std::lock_guard<std::mutex> lock(run_.mutex_);
+      run_.pendingOutput_.append(line);
+    }
+
+   private:
+    GoRun& run_;
+  };
+
+  void Search() {
+    Sink sink(writer, *this);
+    SearchOptions options;
+    options.stop = &stop_;
+    options.progress = [this](double done) { permille_.store(static_cast<int>(done * 1000)); };
+    summary = SearchCompositions(table_, inputs_, sink, options);
+    sink.Flush();
+    // Finish at once rather than at the next poll; this object is the
+    // context, so the call is dropped if the window has gone meanwhile.
+    QMetaObject::invokeMethod(this, [owner = owner_] { owner->FinishGoRun(); }, Qt::QueuedConnection);
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<int> permille_{0};
+  std::mutex mutex_;
+  QString pendingOutput_;
+  std::thread thread_;
+};
+
+void Form1::RunGo() {
+  if (goRun_) return;
+  cmdRefresh->setEnabled(false);
+  txtOutput->clear();
+  ResultCount = 0;
+
+  const std::optional<IonMode> mode = CurrentIonMode();
+  Expected<SpeciesTable> table = LoadSpeciesTable(mode.value_or(IonMode::Positive), ProgramFolder(), txtMaxM->text(),
+                                                  cbParentMS->currentText());
+  if (!table) {
+    ShowMessage(this, table.message());
+    cmdRefresh->setEnabled(true);
+    return;
+  }
+  // The boxes are read once, here: the search works on what they held at
+  // the click.
+  Expected<SearchInputs> inputs = ReadSearchInputs(txtAdductIon->text(), txtChargeNum->text(), txtMaxType->text());
+  if (!inputs) {
+    ShowMessage(this, inputs.message());
+    cmdRefresh->setEnabled(true);
+    return;
+  }
+  auto* run = new GoRun(this, std::move(*table), std::move(*inputs),
+                        WithTrailingSeparator(ProgramFolder()) + QStringLiteral("1.txt"));
+  if (const std::optional<Failure> failure = run->writer.Open()) {
+    delete run;
+    ShowMessage(this, failure->message);
+    cmdRefresh->setEnabled(true);
+    return;
+  }
+  goRun_ = run;
+  LockGoInputs(true);
+  run->Start();
+}
+
+void Form1::LockGoInputs(bool locked) {
+  for (QWidget* input : std::initializer_list<QWidget*>{cbParentMS, txtAdductIon, txtChargeNum, txtMaxM, txtMaxType,
+                                                        optPositive, optNegative, cmdPaste}) {
+    input->setEnabled(!locked);
+  }
+  // A dropped spectrum file would fill the boxes as Paste MS does.
+  if (locked) {
+    dropsAcceptedBeforeGo_ = acceptDrops();
+    setAcceptDrops(false);
+  } else {
+    setAcceptDrops(dropsAcceptedBeforeGo_);
+  }
+}
+
+void Form1::PollGoRun() {
+  if (!goRun_) return;
+  const QString lines = goRun_->TakeOutput();
+  if (!lines.isEmpty()) {
+    // Appended at the end, never by rewriting the whole text.
+    QTextCursor cursor(txtOutput->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(lines);
+  }
+  if (goRun_->clock.elapsed() >= kProgressAfterMilliseconds) lbStatus->setText(ProgressText(goRun_->Permille()));
+}
+
+void Form1::FinishGoRun() {
+  if (!goRun_) return;
+  GoRun* run = std::exchange(goRun_, nullptr);
+  run->StopAndJoin();
+  run->timer.stop();
+  const QString lines = run->TakeOutput();
+  if (!lines.isEmpty()) {
+    QTextCursor cursor(txtOutput->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(lines);
+  }
+  ResultCount = run->summary.resultCount;
+
+  QString message;
+  if (run->summary.stopped) {
+    run->writer.Cancel();
+    lbStatus->setText(StatusText(ResultCount) + QStringLiteral(" (search stopped)"));
+    message = QStringLiteral("The search was stopped before it completed, so %1 was not replaced and keeps its "
+                             "earlier contents.")
+                  .arg(run->writer.path());
+  } else if (const std::optional<Failure> failure = run->writer.Commit()) {
+    lbStatus->setText(StatusText(ResultCount) + QStringLiteral(" (1.txt not written)"));
+    message = failure->message;
+  } else {
+    lbStatus->setText(StatusText(ResultCount));
+  }
+  run->deleteLater();
+  LockGoInputs(false);
+  cmdRefresh->setEnabled(true);
+  if (!message.isEmpty()) ShowMessage(this, message);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  if (goRun_) {
+    goRun_->StopAndJoin();
+    FinishGoRun();
+  }
+  QWidget::closeEvent(event);
+}
 
 }  // namespace velmora

@@ -1,1 +1,266 @@
-// (to be written)
+#include "form1.h"
+
+#include "message_box.h"
+#include "program_folder.h"
+#include "species_table_loader.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmora {
+namespace {
+
+// Lets the window run until the condition holds; false when it does not
+// within the limit (a hung search, not a slow one).
+bool WaitUntil(const std::function<bool()>& condition, int limitMs = 60000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > limitMs) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+class Form1GoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    SetProgramFolderForTesting(folder_.path());
+    window_ = std::make_unique<Form1>();
+  }
+
+  void TearDown() override {
+    window_->close();
+    window_.reset();
+    SetProgramFolderForTesting(QString());
+  }
+
+  template <class Widget>
+  Widget* Control(const char* name) const {
+    auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  QString FilePath(const char* name) const { return WithTrailingSeparator(folder_.path()) + name; }
+
+  void WriteFile(const char* name, const QByteArray& bytes) const {
+    QFile file(FilePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+
+  QByteArray FileBytes(const char* name) const {
+    QFile file(FilePath(name));
+    if (!file.open(QIODevice::ReadOnly)) return "(missing)";
+    return file.readAll();
+  }
+
+  void SetInputs(const QString& parentIon, const QString& adductIon, const QString& maxType = "3") {
+    Control<QComboBox>("cbParentMS")->setEditText(parentIon);
+    Control<QLineEdit>("txtAdductIon")->setText(adductIon);
+    Control<QLineEdit>("txtMaxType")->setText(maxType);
+  }
+
+  // Clicks Go and lets the window run until Go is enabled again.
+  void ClickGoAndWait() {
+    auto* go = Control<QPushButton>("cmdRefresh");
+    ASSERT_TRUE(go->isEnabled());
+    go->click();
+    ASSERT_TRUE(WaitUntil([go] { return go->isEnabled(); }));
+  }
+
+  QString OutputText() const { return Control<QPlainTextEdit>("txtOutput")->toPlainText(); }
+  QString StatusText() const { return Control<QLabel>("lbStatus")->text(); }
+
+  QTemporaryDir folder_;
+  RecordingMessageBox messages_;
+  ScopedMessageBoxSeam seam_{&messages_};
+  std::unique_ptr<Form1> window_;
+};
+
+// --- searches that complete ------------------------------------------------
+
+struct GoCase {
+  const char* name;
+  bool negative;
+  QByteArray tableFile;
+  QString parentIon;
+  QString adductIon;
+  QString maxType;
+  QString output;  // as the box shows it: one line per result
+  QString status;
+  QByteArray resultFile;
+};
+
+void PrintTo(const GoCase& goCase, std::ostream* os) { *os << goCase.name; }
+
+const GoCase kGoCases[] = {
+    {"PositiveNaAndH", false, "Na\t1\t0\t1\t23\r\nH\t1\t0\t1\t1\r\n", "301", "323 301", "3",
+     "323 [1M+1Na]+1\n301 [1M+1H]+1\n", " 2 results!", "1M\t1Na\t0H\r\n1M\t0Na\t1H\r\n"},
+    {"TypeLimitZero", false, "Na\t1\t0\t1\t23\r\nH\t1\t0\t1\t1\r\n", "301", "323 301", "0", "", " 0 results!",
+     "1M\t1Na\t0H\r\n1M\t0Na\t1H\r\n"},
+    {"NegativeH", true, "# negative\r\nH\t1\t-1\t0\t1\r\n", "299", "299", "3", "299 [1M--1H]--1\n", " 1 results!",
+     "1M\t-1H\r\n"},
+    {"NegativeCl", true, "Cl\t-1\t0\t1\t35\r\n", "299", "335", "3", "335 [1M+1Cl]--1\n", " 1 results!",
+     "1M\t1Cl\r\n"},
+};
+
+class Form1GoCase : public Form1GoTest, public ::testing::WithParamInterface<GoCase> {};
+
+TEST_P(Form1GoCase, ListsTheFitsAndWritesTheResultFile) {
+  const GoCase& c = GetParam();
+  WriteFile(c.negative ? "negative.txt" : "positive.txt", c.tableFile);
+  WriteFile("1.txt", "earlier results\r\n");
+  if (c.negative) Control<QRadioButton>("optNegative")->click();
+  SetInputs(c.parentIon, c.adductIon, c.maxType);
+  // A second Go replaces everything; nothing accumulates.
+  for (int click = 0; click < 2; ++click) {
+    SCOPED_TRACE("click " + std::to_string(click + 1));
+    ClickGoAndWait();
+    EXPECT_EQ(OutputText(), c.output);
+    EXPECT_EQ(StatusText(), c.status);
+    EXPECT_EQ(FileBytes("1.txt"), c.resultFile);
+  }
+  EXPECT_TRUE(messages_.prompts.isEmpty()) << messages_.prompts.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Form1GoCase, ::testing::ValuesIn(kGoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- clicks that end before the search ------------------------------------
+
+TEST_F(Form1GoTest, RefusedParentIonLeavesTheResultFileAndStatus) {
+  WriteFile("positive.txt", "Na\t1\t0\t1\t23\r\nH\t1\t0\t1\t1\r\n");
+  SetInputs("301", "323 301");
+  ClickGoAndWait();
+  ASSERT_EQ(StatusText(), " 2 results!");
+  const QByteArray earlier = FileBytes("1.txt");
+
+  Control<QComboBox>("cbParentMS")->setEditText("1");  // M+1 of 1: a molecule of mass 0
+  ClickGoAndWait();
+  EXPECT_EQ(messages_.prompts, QStringList{InvalidParentIonMessage()});
+  EXPECT_EQ(messages_.prompts.value(0), QString::fromUtf8("请输入有效的准分子离子."));
+  EXPECT_EQ(OutputText(), "");
+  EXPECT_EQ(StatusText(), " 2 results!");
+  EXPECT_EQ(FileBytes("1.txt"), earlier);
+}
+
+TEST_F(Form1GoTest, LoaderFailureShowsItsMessageAndChangesNoFile) {
+  WriteFile("1.txt", "earlier results\r\n");  // no positive.txt
+  SetInputs("301", "323");
+  Control<QPlainTextEdit>("txtOutput")->setPlainText("old output");
+  ClickGoAndWait();
+  const Expected<SpeciesTable> expected = LoadSpeciesTable(IonMode::Positive, folder_.path(), u"2", u"301");
+  ASSERT_FALSE(expected.ok());
+  EXPECT_EQ(messages_.prompts, QStringList{expected.message()});
+  EXPECT_EQ(OutputText(), "");
+  EXPECT_EQ(FileBytes("1.txt"), "earlier results\r\n");
+}
+
+TEST_F(Form1GoTest, ObservedMassBeyondRangeNamesTheBox) {
+  WriteFile("positive.txt", "Na\t1\t0\t1\t23\r\n");
+  WriteFile("1.txt", "earlier results\r\n");
+  SetInputs("301", "323 1e999");
+  ClickGoAndWait();
+  ASSERT_EQ(messages_.prompts.size(), 1);
+  EXPECT_TRUE(messages_.prompts[0].contains("txtAdductIon")) << messages_.prompts[0].toStdString();
+  EXPECT_TRUE(messages_.prompts[0].contains("1e999"));
+  EXPECT_EQ(FileBytes("1.txt"), "earlier results\r\n");
+}
+
+TEST_F(Form1GoTest, ResultFileThatCannotBeWrittenIsNamed) {
+  WriteFile("positive.txt", "Na\t1\t0\t1\t23\r\n");
+  // A folder where 1.txt should be: no file can take its place.
+  ASSERT_TRUE(QDir(folder_.path()).mkpath("1.txt/kept"));
+  SetInputs("301", "323");
+  ClickGoAndWait();
+  ASSERT_EQ(messages_.prompts.size(), 1);
+  EXPECT_TRUE(messages_.prompts[0].contains(FilePath("1.txt"))) << messages_.prompts[0].toStdString();
+  EXPECT_TRUE(QFileInfo(FilePath("1.txt/kept")).isDir());
+  EXPECT_TRUE(Control<QLineEdit>("txtAdductIon")->isEnabled());
+}
+
+TEST_F(Form1GoTest, UnwritableFolderKeepsTheEarlierResultFile) {
+  WriteFile("positive.txt", "Na\t1\t0\t1\t23\r\n");
+  WriteFile("1.txt", "earlier results\r\n");
+  const QFileDevice::Permissions writable = QFile::permissions(folder_.path());
+  ASSERT_TRUE(QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  struct Restore {
+    QString path;
+    QFileDevice::Permissions permissions;
+    ~Restore() { QFile::setPermissions(path, permissions); }
+  } restore{folder_.path(), writable};
+  if (QFileInfo(folder_.path()).isWritable()) GTEST_SKIP() << "running with rights that ignore folder permissions";
+  SetInputs("301", "323");
+  ClickGoAndWait();
+  ASSERT_EQ(messages_.prompts.size(), 1);
+  EXPECT_TRUE(messages_.prompts[0].contains(FilePath("1.txt"))) << messages_.prompts[0].toStdString();
+  EXPECT_EQ(FileBytes("1.txt"), "earlier results\r\n");
+}
+
+// --- a long search ----------------------------------------------------------
+
+// Fifteen heavy rows with wide count ranges: too large for exact tables above
+// the last rows, so the search runs far longer than the test.
+QByteArray EndlessTable() {
+  QByteArray table = "H\t0\t-1\t0\t1\r\n";
+  for (int row = 0; row < 15; ++row) table += "A\t0\t-1000\t1000\t30000\r\n";
+  return table;
+}
+
+TEST_F(Form1GoTest, LongSearchLocksItsInputsShowsProgressAndStopsOnClose) {
+  WriteFile("positive.txt", EndlessTable());
+  WriteFile("1.txt", "earlier results\r\n");
+  SetInputs("301", "301", "20");
+  Control<QLineEdit>("txtChargeNum")->setText("0");
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+
+  auto* go = Control<QPushButton>("cmdRefresh");
+  go->click();
+  EXPECT_FALSE(go->isEnabled());
+  for (const char* name : {"cbParentMS", "txtAdductIon", "txtChargeNum", "txtMaxM", "txtMaxType", "optPositive",
+                           "optNegative", "cmdPaste"}) {
+    EXPECT_FALSE(Control<QWidget>(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(window_->acceptDrops());
+  auto* adductIon = Control<QLineEdit>("txtAdductIon");
+  QTest::keyClicks(adductIon, "9");
+  EXPECT_EQ(adductIon->text(), "301");
+
+  // The window goes on handling events: the progress appears.
+  ASSERT_TRUE(WaitUntil([this] { return StatusText().endsWith('%'); })) << StatusText().toStdString();
+  EXPECT_FALSE(go->isEnabled());
+
+  window_->close();
+  EXPECT_TRUE(go->isEnabled());
+  EXPECT_TRUE(adductIon->isEnabled());
+  EXPECT_TRUE(window_->acceptDrops());
+  EXPECT_EQ(StatusText(), " 0 results! (search stopped)");
+  ASSERT_EQ(messages_.prompts.size(), 1);
+  EXPECT_TRUE(messages_.prompts[0].contains(FilePath("1.txt"))) << messages_.prompts[0].toStdString();
+  EXPECT_EQ(FileBytes("1.txt"), "earlier results\r\n");
+  // The unfinished file is gone with the search.
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), (QStringList{"1.txt", "positive.txt"}));
+}
+
+}  // namespace
+}  // namespace velmora
