@@ -13,11 +13,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
@@ -340,6 +342,28 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QString&, const QString& file) { return FileUrls({file}); },
                     Qt::MoveAction}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Paste, then Go ---
+
+// A pasted spectrum feeds the search: its masses are the observed ones and
+// its base peak the parent ion.
+TEST_F(Form1DropTest, PastedSpectrumIsSearchedByGo) {
+  WriteFile(QStringLiteral("positive.txt"), "# name\tcharge\tmin\tmax\tmass\r\nNa\t1\t0\t1\t23\r\nH\t1\t0\t1\t1\r\n");
+  SetProgramFolderForTesting(folder.path());
+  const std::unique_ptr<void, void (*)(void*)> restoreFolder(this, [](void*) { SetProgramFolderForTesting({}); });
+  Paste(QStringLiteral("SPECTRUM\r\nData points: 3\r\nMass\tIntensity\r\n"
+                       "301.2\t1000\r\n302.1\t120\r\n323.1\t400\r\n"));
+  ASSERT_TRUE(messages.prompts.isEmpty()) << messages.prompts.join(u'\n').toStdString();
+  EXPECT_EQ(txtAdductIon->text(), QStringLiteral("323 301"));  // 302 is the isotope peak of 301
+  EXPECT_EQ(cbParentMS->currentText(), QStringLiteral("301"));
+  auto* cmdRefresh = window.findChild<QPushButton*>(QStringLiteral("cmdRefresh"));
+  cmdRefresh->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cmdRefresh->isEnabled(); }));
+  EXPECT_TRUE(messages.prompts.isEmpty()) << messages.prompts.join(u'\n').toStdString();
+  const QString output = window.findChild<QPlainTextEdit*>(QStringLiteral("txtOutput"))->toPlainText();
+  EXPECT_EQ(output.split(u'\n', Qt::SkipEmptyParts), (QStringList{"323 [1M+1Na]+1", "301 [1M+1H]+1"}));
+  EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lbStatus"))->text(), QStringLiteral(" 2 results!"));
+}
 
 }  // namespace
 }  // namespace velmora
