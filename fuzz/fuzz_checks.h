@@ -30,7 +30,8 @@ Fault CheckSpeciesTableLoader(const std::uint8_t* data, std::size_t size);
 #ifdef VELMORA_FUZZ_HAS_SPECTRUM_READER
 // spectrum_reader: "<locale byte><minimal relative intensity>|<isotope
 // percentage>|<text>", an odd locale byte for the comma locale; the texts are
-// UTF-8, and a spectrum text without the signature gets it put in front.
+// UTF-8, or for the spectrum raw UTF-16 when the locale byte has bit 1 set,
+// and a spectrum text without the signature gets it put in front.
 Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size);
 #endif
 

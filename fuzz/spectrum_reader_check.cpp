@@ -67,7 +67,8 @@ Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size) {
   const auto isotope = LeadingNumber(Utf8Text(fields[1]));
   if (!minimal || !isotope) return std::nullopt;
 
-  QString text = Utf8Text(fields[2]);
+  // The clipboard may hold any code units, unpaired surrogates included.
+  QString text = (data[0] & 2) ? Utf16Text(fields[2]) : Utf8Text(fields[2]);
   const bool signature = text.size() >= 8 && QStringView(text).first(8) == u"SPECTRUM";
   if (IsSpectrumText(text) != signature) return "IsSpectrumText(" + Shown(text.left(16)) + ") is wrong";
   if (!signature) text.prepend(u"SPECTRUM");
