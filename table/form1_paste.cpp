@@ -6,7 +6,6 @@
 #include "conversions.h"
 #include "desktop_seams.h"
 #include "message_box.h"
-#include "message_texts.h"
 #include "spectrum_reader.h"
 #include "text_files.h"
 
@@ -70,21 +69,7 @@ void Form1::ReadSpectrumIntoWindow(const QString& text, const QString& source) {
   cmdPaste->setEnabled(false);
   // Everything is read and converted before the first change, so a failure
   // leaves the list, the tooltip and the text as they were.
-  const auto reading = [&]() -> Expected<SpectrumReading> {
-    if (text.isEmpty()) return Failure{QStringLiteral("Please copy the MS data to your clipboard first!")};
-    if (!IsSpectrumText(text)) return Failure{QStringLiteral("No suitable MS data is copied to your clipborad!")};
-    const QString minimalText = txtMRI->text();
-    const auto minimal = WholeFromText<std::int16_t>(minimalText);
-    if (!minimal)
-      return Failure{NumberFailureMessage(QStringLiteral("txtMRI"), minimalText) +
-                     QStringLiteral(" It must be a whole number from -32768 to 32767.")};
-    const QString isotopeText = txtMRII->text();
-    const auto isotope = LeadingNumber(isotopeText);
-    if (!isotope) return Failure{NumberFailureMessage(QStringLiteral("txtMRII"), isotopeText)};
-    auto peaks = ReadSpectrumPeaks(text, *minimal, *isotope);
-    if (!peaks && !source.isEmpty()) return Failure{QStringLiteral("%1: %2").arg(source, peaks.message())};
-    return peaks;
-  }();
+  const Expected<SpectrumReading> reading = ReadPastedSpectrum(text, txtMRI->text(), txtMRII->text(), source);
   if (!reading) {
     ShowMessage(this, reading.message());
     cmdPaste->setEnabled(true);

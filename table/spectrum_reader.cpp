@@ -1,5 +1,7 @@
 #include "spectrum_reader.h"
 
+#include "message_texts.h"
+
 #include "conversions.h"
 #include "text_rules.h"
 
@@ -185,6 +187,24 @@ Expected<SpectrumReading> ReadSpectrumPeaks(QStringView text, std::int16_t minim
     if (rows[r].Mass == static_cast<float>(reading.BasePeakMass)) reading.SelectedEntry = reading.EntryCount;
     ++reading.EntryCount;
   }
+  return reading;
+}
+
+QString EmptySpectrumTextMessage() { return QStringLiteral("Please copy the MS data to your clipboard first!"); }
+QString NotASpectrumMessage() { return QStringLiteral("No suitable MS data is copied to your clipborad!"); }
+
+Expected<SpectrumReading> ReadPastedSpectrum(QStringView text, QStringView minimalText, QStringView isotopeText,
+                                             const QString& source, const QLocale& locale) {
+  if (text.isEmpty()) return Failure{EmptySpectrumTextMessage()};
+  if (!IsSpectrumText(text)) return Failure{NotASpectrumMessage()};
+  const auto minimal = WholeFromText<std::int16_t>(minimalText, locale);
+  if (!minimal)
+    return Failure{NumberFailureMessage(QStringLiteral("txtMRI"), minimalText.toString()) +
+                   QStringLiteral(" It must be a whole number from -32768 to 32767.")};
+  const auto isotope = LeadingNumber(isotopeText);
+  if (!isotope) return Failure{NumberFailureMessage(QStringLiteral("txtMRII"), isotopeText.toString())};
+  auto reading = ReadSpectrumPeaks(text, *minimal, *isotope, locale);
+  if (!reading && !source.isEmpty()) return Failure{QStringLiteral("%1: %2").arg(source, reading.message())};
   return reading;
 }
 
