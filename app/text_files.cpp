@@ -60,6 +60,11 @@ void ResultFileWriter::Write(QStringView text) {
 
 void ResultFileWriter::WriteEncoded(QByteArrayView bytes) {
   if (!file_ || failed_) return;
+  if (buffer_.isEmpty() && bytes.size() >= kFlushSize) {
+    // A block as large as the buffer goes to the file as it is.
+    if (file_->write(bytes.data(), bytes.size()) != bytes.size()) failed_ = true;
+    return;
+  }
   buffer_.append(bytes);
   if (buffer_.size() >= kFlushSize) Flush();
 }

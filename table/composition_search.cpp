@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,12 +73,39 @@ void AppendCount(Text& text, std::int64_t count) {
   } while (magnitude != 0);
   if (count < 0) digits[length++] = '-';
   std::reverse(digits, digits + length);
-  if constexpr (std::is_same_v<Text, std::string>) {
-    text.append(digits, static_cast<std::size_t>(length));
-  } else {
+  if constexpr (std::is_same_v<Text, QString>) {
     text.append(QLatin1StringView(digits, length));
+  } else {
+    text.append(digits, static_cast<std::size_t>(length));
   }
 }
+
+// A byte buffer that keeps its storage: the result line is rebuilt from a
+// kept beginning at every count, so it must neither grow nor shrink there.
+class LineBuffer {
+ public:
+  std::size_t size() const { return size_; }
+  const char* data() const { return data_.get(); }
+  void Truncate(std::size_t size) { size_ = size; }
+  void append(const char* bytes, std::size_t count) {
+    if (size_ + count > capacity_) Grow(size_ + count);
+    std::memcpy(data_.get() + size_, bytes, count);
+    size_ += count;
+  }
+  void append(const std::string& bytes) { append(bytes.data(), bytes.size()); }
+
+ private:
+  void Grow(std::size_t needed) {
+    const std::size_t capacity = std::max<std::size_t>(needed, 2 * capacity_ + 64);
+    auto grown = std::make_unique<char[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 struct RowData {
   std::int64_t lo = 0;
@@ -85,7 +113,7 @@ struct RowData {
   std::int64_t mass = 0;
   std::int64_t charge = 0;
   std::string nameBytes;           // the name in the result file's encoding
-  std::vector<std::string> terms;  // TAB (after row 0), count and name, from hi down
+  std::vector<std::string> terms;      // TAB (after row 0), count and name, from hi down
   std::vector<std::string> lastTerms;  // the same with the line end, for the last row
   QString name;
 };
@@ -213,6 +241,11 @@ class CompositionSearch {
   }
 
   bool StopRequested() const { return options_.stop && options_.stop->load(std::memory_order_relaxed); }
+  bool StopRequestedAfterLeaf() {
+    if (!StopRequested()) return false;
+    summary_.stopped = true;
+    return true;
+  }
 
   // Exact reachability from the last row backwards, as far as the budget
   // allows; views_[k] answers for the partial sums after rows 0..k-1.
@@ -330,33 +363,42 @@ class CompositionSearch {
     const ReachView next = tabulated ? views_[n + 1] : ReachView{};
     const std::int64_t baseMass = massSums_[n];
     const std::int64_t baseCharge = chargeSums_[n];
+    const std::int64_t baseSpecies = speciesCounts_[n];
+    const std::size_t prefix = lineEnds_[n];
+    const bool reportsProgress = progressSlot_[n] >= 0;
+    std::int64_t completed = 0;
     for (std::int64_t count = counts_[n] - 1; count >= lowest; --count) {
       const std::int64_t mass = baseMass + row.mass * count;
       const std::int64_t charge = baseCharge + row.charge * count;
       if (tabulated && !next.Test(mass, charge)) continue;
+      ++completed;
+      if (reportsProgress) {
+        counts_[n] = count;
+        ReportProgress(n);
+      }
+      const int target = charge == chargeNumber_ ? FindTarget(mass) : -1;
+      if (target < 0) {
+        if ((++tick_ & 1023U) == 0 && StopRequested()) break;
+        continue;
+      }
       counts_[n] = count;
-      ++summary_.nodesVisited;
-      massSums_[n + 1] = mass;
-      chargeSums_[n + 1] = charge;
-      speciesCounts_[n + 1] = speciesCounts_[n] + (count != 0 ? 1 : 0);
       // The last term comes with the line end, ready to write.
-      line_.resize(lineEnds_[n]);
+      line_.Truncate(prefix);
       if (!row.lastTerms.empty()) {
         line_.append(row.lastTerms[static_cast<std::size_t>(row.hi - count)]);
       } else {
-        if (n > 0) line_.push_back('\t');
+        if (n > 0) line_.append("\t", 1);
         AppendCount(line_, count);
         line_.append(row.nameBytes);
         line_.append("\r\n", 2);
       }
-      if (progressSlot_[n] >= 0) ReportProgress(n);
+      WriteFits(static_cast<std::size_t>(target), baseSpecies + (count != 0 ? 1 : 0));
       // A sink may set the stop flag itself: heed it before the next fit.
-      const bool fitted = TestComposition();
-      if ((fitted || (++tick_ & 1023U) == 0) && StopRequested()) {
-        summary_.stopped = true;
-        return false;
-      }
+      if (StopRequested()) break;
     }
+    summary_.nodesVisited += completed;
+    summary_.compositionsCompleted += completed;
+    if (StopRequestedAfterLeaf()) return false;
     counts_[n] = lowest - 1;
     return true;
   }
@@ -365,11 +407,11 @@ class CompositionSearch {
   // fit is listed: most visited rows never show in one.
   void SetTerm(std::size_t r, std::int64_t count) {
     const RowData& row = rows_[r];
-    line_.resize(lineEnds_[r]);
+    line_.Truncate(lineEnds_[r]);
     if (!row.terms.empty()) {
       line_.append(row.terms[static_cast<std::size_t>(row.hi - count)]);
     } else {
-      if (r > 0) line_.push_back('\t');
+      if (r > 0) line_.append("\t", 1);
       AppendCount(line_, count);
       line_.append(row.nameBytes);
     }
@@ -387,16 +429,10 @@ class CompositionSearch {
     }
   }
 
-  // Writes the composition's lines (line_ holds its result line with the
-  // line end); true when it fits some piece.
-  bool TestComposition() {
-    ++summary_.compositionsCompleted;
-    const std::size_t level = rows_.size();
-    if (chargeSums_[level] != chargeNumber_) return false;
-    const int found = FindTarget(massSums_[level]);
-    if (found < 0) return false;
-    const std::size_t target = static_cast<std::size_t>(found);
-    const bool listed = static_cast<double>(speciesCounts_[level]) <= limitPlusOne_;
+  // Writes the lines of a composition that fits the pieces of one observed
+  // value; line_ holds its result line with the line end.
+  void WriteFits(std::size_t target, std::int64_t speciesCount) {
+    const bool listed = static_cast<double>(speciesCount) <= limitPlusOne_;
     if (listed) BuildComposition();
     const QByteArrayView line(line_.data(), static_cast<qsizetype>(line_.size()));
     for (int i = targetStarts_[target]; i < targetStarts_[target + 1]; ++i) {
@@ -411,7 +447,6 @@ class CompositionSearch {
         ++summary_.resultCount;
       }
     }
-    return true;
   }
 
   // The index of the observed value equal to the mass, or -1.
@@ -485,7 +520,7 @@ class CompositionSearch {
   std::vector<std::int64_t> chargeSums_;
   std::vector<std::int64_t> speciesCounts_;
   std::vector<std::size_t> lineEnds_;
-  std::string line_;  // the result line of rows 0..r, in the file's encoding
+  LineBuffer line_;  // the result line of rows 0..r, in the file's encoding
   QString composition_;
   QString output_;
 

@@ -4,8 +4,9 @@
 //              compositions)
 //   dense      almost every composition fits: the search against writing
 //              the same result file bytes
-// Run: cmake --preset release (or -DCMAKE_BUILD_TYPE=Release) and
-//      ninja -C <build> table_search_bench && <build>/bin/table_search_bench
+// Run: scripts/velmora.sh bench (a Release build with benchmarks on, then
+// out/release/bin/table_search_bench). The plain enumeration of the wide and
+// dense cases takes a minute and more.
 
 #include "composition_search.h"
 #include "composition_search_reference.h"
@@ -144,8 +145,12 @@ void RunEngine(benchmark::State& state, const SpeciesTable& table, const QString
 
 void BM_Realistic_Literal(benchmark::State& state) { RunLiteral(state, RealisticTable(), SpectrumPeaks(50)); }
 void BM_Realistic_Search(benchmark::State& state) { RunEngine(state, RealisticTable(), SpectrumPeaks(50)); }
-void BM_Wide_Literal(benchmark::State& state) { RunLiteral(state, WideTable(), SpectrumPeaks(50)); }
-void BM_Wide_Search(benchmark::State& state) { RunEngine(state, WideTable(), SpectrumPeaks(50)); }
+// The usual ions of the molecule only: the plain enumeration splits the text
+// at each of its 33.5 million compositions, and 50 peaks would take it five
+// minutes.
+const QString kWidePeaks = QStringLiteral("283 301 318 323 333 339 342 364 601 623");
+void BM_Wide_Literal(benchmark::State& state) { RunLiteral(state, WideTable(), kWidePeaks); }
+void BM_Wide_Search(benchmark::State& state) { RunEngine(state, WideTable(), kWidePeaks); }
 
 void BM_Dense_Literal(benchmark::State& state) {
   std::int64_t visited = 0, fits = 0;

@@ -101,7 +101,12 @@ class Form1::GoRun : public QObject {
     sink.Flush();
     // Finish at once rather than at the next poll; this object is the
     // context, so the call is dropped if the window has gone meanwhile.
-    QMetaObject::invokeMethod(this, [owner = owner_] { owner->FinishGoRun(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [owner = owner_, run = this] {
+          if (owner->goRun_ == run) owner->FinishGoRun();
+        },
+        Qt::QueuedConnection);
   }
 
   std::atomic<bool> stop_{false};

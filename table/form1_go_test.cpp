@@ -262,5 +262,20 @@ TEST_F(Form1GoTest, LongSearchLocksItsInputsShowsProgressAndStopsOnClose) {
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), (QStringList{"1.txt", "positive.txt"}));
 }
 
+TEST_F(Form1GoTest, WindowDeletedDuringASearchStopsItAndKeepsTheResultFile) {
+  WriteFile("positive.txt", EndlessTable());
+  WriteFile("1.txt", "earlier results\r\n");
+  SetInputs("301", "301", "20");
+  Control<QLineEdit>("txtChargeNum")->setText("0");
+  auto* go = Control<QPushButton>("cmdRefresh");
+  go->click();
+  ASSERT_FALSE(go->isEnabled());
+  QTest::qWait(50);
+  window_.reset();
+  EXPECT_EQ(FileBytes("1.txt"), "earlier results\r\n");
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), (QStringList{"1.txt", "positive.txt"}));
+  window_ = std::make_unique<Form1>();  // for TearDown
+}
+
 }  // namespace
 }  // namespace velmora
