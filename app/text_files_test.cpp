@@ -77,8 +77,14 @@ TEST(ResultFileWriterTest, EncodedBytesFollowTheTextInOrder) {
   writer.Write(u"a\t");
   writer.WriteEncoded(QByteArray("b\r\n"));
   writer.Write(u"c\r\n");
+  // Blocks larger than the buffer, one behind buffered text, one alone.
+  const QByteArray large(70000, 'x');
+  const QByteArray larger(140000, 'y');
+  writer.WriteEncoded(large);
+  writer.WriteEncoded(larger);
+  writer.Write(u"d");
   ASSERT_FALSE(writer.Commit().has_value());
-  EXPECT_EQ(ReadBytes(path), QByteArray("a\tb\r\nc\r\n"));
+  EXPECT_EQ(ReadBytes(path), QByteArray("a\tb\r\nc\r\n") + large + larger + "d");
 }
 
 TEST(ReadLocalTextFileTest, MissingFileNamesThePath) {
