@@ -34,10 +34,11 @@ class Bytes {
   std::string_view bytes_;
 };
 
-// A count range of 0 to 4 counts starting anywhere in the 16-bit range, so
-// that the values are extreme but the box of counts stays small.
+// A count range starting anywhere in the 16-bit range, mostly of 0 to 4
+// counts, now and then of 64 to 504, so that the values are extreme but the
+// box of counts stays small.
 void SetCounts(AdductSpecies& row, std::int16_t low, std::uint8_t width) {
-  const int size = width % 5;
+  const int size = width < 200 ? width % 5 : 64 + (width - 200) * 8;
   int min = std::min<int>(low, 32767 - std::max(size - 1, 0));
   if (size == 0) min = std::max(min, -32767);  // an empty range: the highest count one below the lowest
   row.MinCount = static_cast<std::int16_t>(min);
@@ -52,7 +53,7 @@ SpeciesTable TableFrom(Bytes bytes) {
   molecule.MaxCount = static_cast<std::int16_t>(bytes.Byte() % 5);  // 0 leaves no composition
   molecule.Mass = bytes.Whole();
   table.rows.push_back(molecule);
-  while (!bytes.empty() && table.rows.size() < 8) {
+  while (!bytes.empty() && table.rows.size() < 40) {
     AdductSpecies row;
     row.Name = QString::fromUtf16(kNames[bytes.Byte() % std::size(kNames)]);
     row.Charge = bytes.Whole();
@@ -64,9 +65,14 @@ SpeciesTable TableFrom(Bytes bytes) {
   return table;
 }
 
+// The number of compositions, held at a cap far above any this check runs.
 std::int64_t Compositions(const SpeciesTable& table) {
+  constexpr std::int64_t kCap = std::int64_t{1} << 40;
   std::int64_t product = 1;
-  for (const AdductSpecies& row : table.rows) product *= std::max(0, row.MaxCount - row.MinCount + 1);
+  for (const AdductSpecies& row : table.rows) {
+    product *= std::max(0, row.MaxCount - row.MinCount + 1);
+    if (product > kCap) return kCap;
+  }
   return product;
 }
 
@@ -95,17 +101,19 @@ struct Reference {
     std::int64_t charge = 0;
     std::int64_t mass = 0;
     int species = 0;
-    QStringList terms;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
       charge += std::int64_t{table.rows[r].Charge} * counts[r];
       mass += std::int64_t{table.rows[r].Mass} * counts[r];
       if (counts[r] != 0) ++species;
-      terms.append(QString::number(counts[r]) + table.rows[r].Name);
     }
+    QStringList terms;
     for (qsizetype p = 0; p < pieces.size(); ++p) {
       const bool massFits = values[static_cast<std::size_t>(p)] == static_cast<double>(mass);
       const bool chargeFits = chargeNumber == static_cast<double>(charge);
       if (!(massFits && chargeFits)) continue;
+      if (terms.isEmpty()) {
+        for (std::size_t r = 0; r < table.rows.size(); ++r) terms.append(QString::number(counts[r]) + table.rows[r].Name);
+      }
       QStringEncoder encoder(QStringConverter::System);
       resultLines.push_back(encoder.encode(terms.join(u'\t') + QStringLiteral("\r\n")));
       if (species > typeLimit + 1) continue;

@@ -38,8 +38,8 @@ Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size);
 #ifdef VELMORA_FUZZ_HAS_COMPOSITION_SEARCH
 // composition_search: "<charge text>|<type limit text>|<observed text>|<option
 // bytes>|<table bytes>": the texts are UTF-8; the table is the molecule and up
-// to seven rows with values anywhere in the 16-bit range but at most four
-// counts each; the option bytes pick the memory for the search's tables and
+// to 39 rows with values anywhere in the 16-bit range but few counts (the
+// trailing rows are dropped while the box of counts is large); the option bytes pick the memory for the search's tables and
 // may add the mass sums of chosen compositions to the observed text. The
 // search must give exactly the lines of a plain enumeration.
 Fault CheckCompositionSearch(const std::uint8_t* data, std::size_t size);
