@@ -28,7 +28,6 @@ namespace {
 // a whole number of at most this magnitude.
 constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53
 
-constexpr std::size_t kResultBlockBytes = std::size_t{1} << 16;
 // Observed values spanning less than this are found by direct index.
 constexpr std::int64_t kDirectTargetRange = std::int64_t{1} << 20;
 // Rows with at most this many counts keep their result line terms ready.
@@ -80,6 +79,38 @@ void AppendCount(Text& text, std::int64_t count) {
   }
 }
 
+// Copies of a few bytes, the usual ones here, as overlapping word moves
+// rather than a call.
+inline void CopyBytes(char* to, const char* from, std::size_t count) {
+  if (count > 32) {
+    std::memcpy(to, from, count);
+  } else if (count >= 16) {
+    std::uint64_t w[4];
+    std::memcpy(&w[0], from, 8);
+    std::memcpy(&w[1], from + 8, 8);
+    std::memcpy(&w[2], from + count - 16, 8);
+    std::memcpy(&w[3], from + count - 8, 8);
+    std::memcpy(to, &w[0], 8);
+    std::memcpy(to + 8, &w[1], 8);
+    std::memcpy(to + count - 16, &w[2], 8);
+    std::memcpy(to + count - 8, &w[3], 8);
+  } else if (count >= 8) {
+    std::uint64_t w[2];
+    std::memcpy(&w[0], from, 8);
+    std::memcpy(&w[1], from + count - 8, 8);
+    std::memcpy(to, &w[0], 8);
+    std::memcpy(to + count - 8, &w[1], 8);
+  } else if (count >= 4) {
+    std::uint32_t w[2];
+    std::memcpy(&w[0], from, 4);
+    std::memcpy(&w[1], from + count - 4, 4);
+    std::memcpy(to, &w[0], 4);
+    std::memcpy(to + count - 4, &w[1], 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
 // A byte buffer that keeps its storage: the result line is rebuilt from a
 // kept beginning at every count, so it must neither grow nor shrink there.
 class LineBuffer {
@@ -89,7 +120,7 @@ class LineBuffer {
   void Truncate(std::size_t size) { size_ = size; }
   void append(const char* bytes, std::size_t count) {
     if (size_ + count > capacity_) Grow(size_ + count);
-    std::memcpy(data_.get() + size_, bytes, count);
+    CopyBytes(data_.get() + size_, bytes, count);
     size_ += count;
   }
   void append(const std::string& bytes) { append(bytes.data(), bytes.size()); }
@@ -533,14 +564,19 @@ class CompositionSearch {
 }  // namespace
 
 void ResultFileSink::ResultLine(QByteArrayView line) {
-  block_.append(line.data(), static_cast<std::size_t>(line.size()));
-  if (block_.size() >= kResultBlockBytes) Flush();
+  const std::size_t count = static_cast<std::size_t>(line.size());
+  if (used_ + count > block_.size()) {
+    Flush();
+    if (count > block_.size()) block_.resize(count);
+  }
+  CopyBytes(block_.data() + used_, line.data(), count);
+  used_ += count;
 }
 
 void ResultFileSink::Flush() {
-  if (block_.empty()) return;
-  writer_.WriteEncoded(QByteArrayView(block_.data(), static_cast<qsizetype>(block_.size())));
-  block_.clear();
+  if (used_ == 0) return;
+  writer_.WriteEncoded(QByteArrayView(block_.data(), static_cast<qsizetype>(used_)));
+  used_ = 0;
 }
 
 Expected<SearchInputs> ReadSearchInputs(QStringView adductIonText, QStringView chargeNumText,

@@ -47,13 +47,14 @@ class CompositionSink {
 // one per line. Flush before committing the file.
 class ResultFileSink : public CompositionSink {
  public:
-  explicit ResultFileSink(ResultFileWriter& writer) : writer_(writer) {}
+  explicit ResultFileSink(ResultFileWriter& writer) : writer_(writer), block_(std::size_t{1} << 16) {}
   void ResultLine(QByteArrayView line) override;
   void Flush();
 
  private:
   ResultFileWriter& writer_;
-  std::string block_;
+  std::vector<char> block_;
+  std::size_t used_ = 0;
 };
 
 // One piece of the observed-mass text: what the output box shows, and the

@@ -3,7 +3,9 @@
 #include "composition_search_reference.h"
 #include "message_texts.h"
 
+#include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -99,6 +101,8 @@ const SearchCase kSearchCases[] = {
     {"NegativeCountIsASpecies", Table(300, 1, {Species("H", 1, -1, 0, 1)}), "299", "-1", "0", "1M\t-1H\r\n", "", 0},
     {"ChargeTextNotANumberReadsZero", Table(300, 1, {Species("H", 1, -1, 1, 1), Species("H2O", 0, 0, 1, 18)}),
      "318 300", "abc", "3", "1M\t0H\t1H2O\r\n1M\t0H\t0H2O\r\n", "318 [1M+1H2O]+0\r\n300 [1M]+0\r\n", 2},
+    {"NamesInTheLocaleEncoding", Table(300, 1, {Species("钠 Na", 1, 0, 1, 23)}), "323", "1", "3",
+     "1M\t1钠 Na\r\n", "323 [1M+1钠 Na]+1\r\n", 1},
     {"FractionalChargeNeverFits", NaH(), "323 301", "1.5", "3", "", "", 0},
     {"FractionalTypeLimit", Table(300, 1, {Species("Na", 1, 0, 1, 23), Species("H2O", 0, 0, 1, 18)}), "341 323", "1",
      "1.5", "1M\t1Na\t1H2O\r\n1M\t1Na\t0H2O\r\n", "323 [1M+1Na]+1\r\n", 1},
@@ -358,6 +362,34 @@ TEST(SearchDifferential, WideRangesByDoubling) {
     EXPECT_GT(engine.summary.resultCount, 0);
     EXPECT_EQ(engine.summary.tabulatedRows, static_cast<std::int64_t>(c.table.rows.size()));
   }
+}
+
+// --- the result file sink -------------------------------------------------
+
+struct FileOnlySink : ResultFileSink {
+  using ResultFileSink::ResultFileSink;
+  void OutputLine(QStringView) override {}
+};
+
+TEST(ResultFileSinkTest, KeepsEveryLineInOrderAcrossBlocks) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("1.txt");
+  ResultFileWriter writer(path);
+  ASSERT_FALSE(writer.Open().has_value());
+  QByteArray expected;
+  FileOnlySink sink(writer);
+  auto line = [&](const QByteArray& bytes) {
+    sink.ResultLine(bytes);
+    expected += bytes;
+  };
+  for (int i = 0; i < 30000; ++i) line(QByteArray::number(i) + "\t0Na\r\n");
+  line(QByteArray(200000, 'x') + "\r\n");  // longer than a block
+  for (int size = 0; size < 40; ++size) line(QByteArray(size, 'y'));
+  sink.Flush();
+  ASSERT_FALSE(writer.Commit().has_value());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), expected);
 }
 
 // --- very many rows, stopping and progress --------------------------------
