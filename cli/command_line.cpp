@@ -37,7 +37,8 @@ int RunCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE*
                "velmora-cli"};
   app.require_subcommand(1, 1);
   app.footer(ExitStatusHelp());
-  const std::vector<Subcommand> subcommands{AddFixedCommand(app), AddCombosCommand(app)};
+  const std::vector<Subcommand> subcommands{AddFixedCommand(app), AddSearchCommand(app), AddSpectrumCommand(app),
+                                            AddAnnotateCommand(app), AddCombosCommand(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

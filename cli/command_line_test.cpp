@@ -38,6 +38,7 @@ TEST_P(HelpTest, DocumentsTheSubcommandOnStandardOutput) {
 INSTANTIATE_TEST_SUITE_P(Cases, HelpTest,
                          ::testing::Values(ArgumentsCase{"Program", {"--help"}},
                                            ArgumentsCase{"Fixed", {"fixed", "--help"}},
+                                           ArgumentsCase{"Search", {"search", "--help"}},
                                            ArgumentsCase{"Combos", {"combos", "--help"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -64,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentsCase{"FixedNineLimits",
                                     {"fixed", "--mode", "positive", "--ion", "100", "--adduct", "100", "--limits",
                                      "3,1,1,3,1,1,2,1,"}},
+                      ArgumentsCase{"SearchWithoutMasses", {"search", "--mode", "positive", "--parent", "301"}},
+                      ArgumentsCase{"SearchWithoutParent", {"search", "--mode", "negative", "--masses", "299"}},
+                      ArgumentsCase{"SearchWithoutMode", {"search", "--parent", "301", "--masses", "323"}},
+                      ArgumentsCase{"SearchWithAFile",
+                                    {"search", "--mode", "positive", "--parent", "301", "--masses", "323", "x.txt"}},
                       ArgumentsCase{"CombosWithoutK", {"combos", "--n", "4"}},
                       ArgumentsCase{"CombosUnknownOption", {"combos", "--n", "4", "--k", "2", "--m", "3"}},
                       ArgumentsCase{"CombosNTwice", {"combos", "--n", "4", "--n", "5", "--k", "2"}},

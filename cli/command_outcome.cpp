@@ -11,18 +11,7 @@ void PrintLines(std::FILE* stream, const QStringList& lines) {
   std::fflush(stream);
 }
 
-void Print(std::FILE* stream, const QByteArray& bytes) {
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-  std::fflush(stream);
-}
-
 }  // namespace
-
-void CommandOutcome::AddOutputLine(QStringView line) {
-  if (line.endsWith(u"\r\n")) line.chop(2);
-  output += line.toUtf8();
-  output += '\n';
-}
 
 CommandOutcome Refusal(const QString& message) {
   CommandOutcome outcome;
@@ -37,13 +26,20 @@ int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err) {
     PrintLines(err, outcome.messageLines);
     return outcome.exitStatus;
   }
+  if (const auto& failure = outcome.output.failure()) {
+    PrintLines(err, {failure->message});
+    return kExitRefused;  // the result file is dropped with the outcome
+  }
   if (outcome.resultFile) {
     if (const auto failure = outcome.resultFile->Commit()) {
       PrintLines(err, {failure->message});
       return kExitRefused;
     }
   }
-  Print(out, outcome.output);
+  if (const auto failure = outcome.output.WriteTo(out)) {
+    PrintLines(err, {failure->message});
+    return kExitRefused;
+  }
   PrintLines(err, outcome.messageLines);
   return kExitCompleted;
 }

@@ -4,9 +4,9 @@
 // that a refused run prints nothing and leaves the result file as it was.
 
 #include "expected.h"
+#include "held_output.h"
 #include "text_files.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -23,21 +23,22 @@ inline constexpr int kExitRefused = 2;
 
 struct CommandOutcome {
   int exitStatus = kExitCompleted;
-  QByteArray output;         // standard output: UTF-8, each line ended by LF
+  HeldOutput output;         // standard output
   QStringList messageLines;  // standard error, one line each
   // Written while the run computes; put in place only when the run succeeds.
   std::unique_ptr<ResultFileWriter> resultFile;
 
   // Adds one line to standard output; a CR LF at its end is dropped.
-  void AddOutputLine(QStringView line);
+  void AddOutputLine(QStringView line) { output.AddLine(line); }
 };
 
 // A run that stops with the message that the window would show in its box.
 CommandOutcome Refusal(const QString& message);
 
 // Commits the result file, then prints the lines as UTF-8 with LF line ends.
-// A result file that cannot be put in place turns the run into a refusal, so
-// nothing is printed to standard output for it. Gives the exit status.
+// A result file that cannot be put in place (or output that could not be
+// held) turns the run into a refusal, so nothing is printed to standard
+// output for it. Gives the exit status.
 int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err);
 
 // Prints one message line to standard error as UTF-8.

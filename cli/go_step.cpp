@@ -1,0 +1,138 @@
+// Go of the table-driven window over texts: load the table, search, report.
+
+#include "table_steps.h"
+
+#include "composition_search.h"
+#include "ion_mode.h"
+#include "program_folder.h"
+#include "species_table_loader.h"
+#include "text_files.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace velmora::cli {
+namespace {
+
+// The lines of txtOutput go to standard output; the lines of 1.txt go to
+// the result file, through the same sink as the window's, when one was asked
+// for, and nowhere otherwise.
+class OutputSink : public CompositionSink {
+ public:
+  explicit OutputSink(CommandOutcome& outcome) : outcome_(outcome) {}
+  void ResultLine(QByteArrayView) override {}
+  void OutputLine(QStringView line) override { outcome_.AddOutputLine(line); }
+
+ private:
+  CommandOutcome& outcome_;
+};
+
+class OutputAndResultSink : public ResultFileSink {
+ public:
+  explicit OutputAndResultSink(CommandOutcome& outcome) : ResultFileSink(*outcome.resultFile), outcome_(outcome) {}
+  void OutputLine(QStringView line) override { outcome_.AddOutputLine(line); }
+
+ private:
+  CommandOutcome& outcome_;
+};
+
+// A line on a terminal that shows how far a long search has come, rewritten
+// in place and wiped at the end. A search that ends within a moment shows
+// none, so quick runs do not flicker.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::FILE* terminal) : terminal_(terminal) { clock_.start(); }
+  ~ProgressLine() {
+    if (shown_) {
+      std::fputs("\r                    \r", terminal_);
+      std::fflush(terminal_);
+    }
+  }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void Show(double fraction) {
+    if (!shown_ && clock_.elapsed() < kQuietMilliseconds) return;
+    std::fprintf(terminal_, "\rSearching: %5.1f%%", fraction * 100);
+    std::fflush(terminal_);
+    shown_ = true;
+  }
+
+ private:
+  static constexpr qint64 kQuietMilliseconds = 500;
+  std::FILE* terminal_;
+  QElapsedTimer clock_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+CommandOutcome Go(const GoSettings& settings, const QString& parentIonText, const QString& adductIonText,
+                  const RunContext& context) {
+  const IonMode mode = IsPositiveMode(settings.mode) ? IonMode::Positive : IonMode::Negative;
+  const QString tablePath =
+      settings.tablePath ? ArgumentPath(*settings.tablePath) : SpeciesTablePath(mode, ProgramFolder());
+  const auto table = LoadSpeciesTableFile(mode, tablePath, ArgumentText(settings.maxMText), parentIonText);
+  if (!table) return Refusal(table.message());
+
+  CommandOutcome outcome;
+  if (settings.resultPath) {
+    outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentPath(*settings.resultPath));
+    if (const auto failure = outcome.resultFile->Open()) return Refusal(failure->message);
+  }
+  // The charge number that the mode puts into txtChargeNum.
+  const QString chargeText = settings.chargeText
+                                 ? ArgumentText(*settings.chargeText)
+                                 : ApplyIonMode(mode == IonMode::Positive, mode == IonMode::Negative)->ChargeNumberText;
+
+  std::unique_ptr<ProgressLine> progress;
+  SearchOptions options;
+  if (context.progress) {
+    progress = std::make_unique<ProgressLine>(context.progress);
+    options.progress = [line = progress.get()](double fraction) { line->Show(fraction); };
+  }
+  OutputSink outputOnly(outcome);
+  std::optional<OutputAndResultSink> withResult;
+  if (outcome.resultFile) withResult.emplace(outcome);
+  CompositionSink& sink = withResult ? static_cast<CompositionSink&>(*withResult) : outputOnly;
+  const auto summary =
+      SearchCompositions(*table, adductIonText, chargeText, ArgumentText(settings.maxTypeText), sink, options);
+  if (withResult) withResult->Flush();
+  progress.reset();
+  if (!summary) return Refusal(summary.message());
+  outcome.messageLines.append(StatusText(summary->resultCount));
+  return outcome;
+}
+
+std::string SearchOutputHelp() {
+  return "Prints the lines that the window lists in its output box, one per line: the observed mass, a blank and "
+         "the composition, such as 323 [1M+1Na]+1. The status text (\" N results!\") goes to standard error. "
+         "A long search shows its progress on standard error when that is a terminal.";
+}
+
+void AddGoOptions(CLI::App& command, GoSettings& settings) {
+  command.add_option("--table", settings.tablePath,
+                     "The species table file; by default positive.txt or negative.txt, by mode, in the folder of "
+                     "this program.")
+      ->type_name("FILE");
+  command.add_option("--max-m", settings.maxMText, "The highest count of the molecule M (the box txtMaxM).")
+      ->capture_default_str()
+      ->type_name("TEXT");
+  command.add_option("--charge", settings.chargeText,
+                     "The charge number (the box txtChargeNum); by default 1 in positive mode, -1 in negative mode.")
+      ->type_name("TEXT");
+  command.add_option("--max-type", settings.maxTypeText,
+                     "The type limit: the most adduct species a listed composition holds besides M (the box "
+                     "txtMaxType).")
+      ->capture_default_str()
+      ->type_name("TEXT");
+  command.add_option("--result", settings.resultPath,
+                     "Write every fit to this file, byte for byte as the window writes 1.txt, replacing it whole "
+                     "only when the run succeeds.")
+      ->type_name("FILE");
+}
+
+}  // namespace velmora::cli

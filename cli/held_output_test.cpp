@@ -1,0 +1,65 @@
+// HeldOutput keeps every line in order, in memory and past its limit.
+
+#include "held_output.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace velmora::cli {
+namespace {
+
+QByteArray Written(HeldOutput& output) {
+  QTemporaryDir dir;
+  EXPECT_TRUE(dir.isValid());
+  const QByteArray path = QFile::encodeName(dir.filePath("out.txt"));
+  std::FILE* stream = std::fopen(path.constData(), "wb");
+  EXPECT_NE(stream, nullptr);
+  if (!stream) return {};
+  EXPECT_FALSE(output.WriteTo(stream).has_value());
+  std::fclose(stream);
+  QFile file(QString::fromLocal8Bit(path));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+struct HeldCase {
+  const char* name;
+  qsizetype memoryLimit;
+  int lines;
+};
+
+class HeldOutputTest : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldOutputTest, WritesTheLinesInOrderWithLineFeeds) {
+  HeldOutput output(GetParam().memoryLimit);
+  QByteArray expected;
+  for (int i = 0; i < GetParam().lines; ++i) {
+    const QString line = QStringLiteral(u"%1 [1M+1Na]+1 μ").arg(i);
+    output.AddLine(i % 2 ? line + QStringLiteral("\r\n") : line);
+    expected += line.toUtf8() + '\n';
+  }
+  EXPECT_FALSE(output.failure().has_value());
+  EXPECT_EQ(Written(output), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldOutputTest,
+                         ::testing::Values(HeldCase{"Nothing", 64, 0},
+                                           HeldCase{"InMemory", 1 << 20, 100},
+                                           HeldCase{"SpilledEveryLine", 1, 100},
+                                           HeldCase{"SpilledInBlocks", 64, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeldOutputLineTest, OnlyAClosingCrLfIsDropped) {
+  HeldOutput output;
+  output.AddLine(u"a\rb");
+  output.AddLine(u"");
+  output.AddLine(u"c\r\n");
+  EXPECT_EQ(Written(output), QByteArray("a\rb\n\nc\n"));
+}
+
+}  // namespace
+}  // namespace velmora::cli

@@ -1,0 +1,67 @@
+#pragma once
+
+// The two steps of the table-driven window, Paste MS and Go, over texts
+// instead of controls, for the search, spectrum and annotate subcommands.
+
+#include "command_options.h"
+#include "expected.h"
+#include "species_table.h"
+#include "spectrum_reader.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace velmora::cli {
+
+// The initial texts of the window's boxes, which are the defaults here.
+inline constexpr const char* kInitialMaxMText = "2";        // txtMaxM
+inline constexpr const char* kInitialMaxTypeText = "3";     // txtMaxType
+inline constexpr const char* kInitialMriText = "1";         // txtMRI
+inline constexpr const char* kInitialMriiText = "30";       // txtMRII
+
+// Where the spectrum text comes from, and the two thresholds of Paste MS.
+struct SpectrumSource {
+  std::optional<std::string> file;  // standard input without one
+  std::string mriText = kInitialMriText;
+  std::string mriiText = kInitialMriiText;
+};
+
+// Go's inputs other than the parent ion and the observed masses.
+struct GoSettings {
+  std::string mode;
+  std::optional<std::string> tablePath;  // the mode's table in the program folder without one
+  std::string maxMText = kInitialMaxMText;
+  std::optional<std::string> chargeText;  // "1" or "-1" by mode without one
+  std::string maxTypeText = kInitialMaxTypeText;
+  std::optional<std::string> resultPath;
+};
+
+// The spectrum text from the file or from standard input, decoded with the
+// locale's encoding as the table files are.
+Expected<QString> ReadSpectrumSource(const SpectrumSource& source);
+
+// Paste MS on that text: its two messages, then the reader. A reader failure
+// names the file, as a file dropped on the window does.
+Expected<SpectrumReading> PasteSpectrum(const QString& text, const SpectrumSource& source);
+
+// What cbParentMS shows after a paste: the selected entry, or nothing.
+QString SelectedParentText(const SpectrumReading& reading);
+
+// Go: loads the table, searches the observed masses and gives the output
+// lines, the status text and the result file to put in place.
+CommandOutcome Go(const GoSettings& settings, const QString& parentIonText, const QString& adductIonText,
+                  const RunContext& context);
+
+// What search and annotate print, for their help.
+std::string SearchOutputHelp();
+
+// The options of GoSettings on a subcommand, all but the mode, which each
+// subcommand puts where its help reads best.
+void AddGoOptions(CLI::App& command, GoSettings& settings);
+// The file of SpectrumSource, positional, and its two thresholds.
+void AddSpectrumFileOption(CLI::App& command, SpectrumSource& source);
+void AddSpectrumOptions(CLI::App& command, SpectrumSource& source);
+
+}  // namespace velmora::cli
