@@ -78,15 +78,19 @@ CommandOutcome Go(const GoSettings& settings, const QString& parentIonText, cons
   const auto table = LoadSpeciesTableFile(mode, tablePath, ArgumentText(settings.maxMText), parentIonText);
   if (!table) return Refusal(table.message());
 
+  // The charge number that the mode puts into txtChargeNum.
+  const QString chargeText = settings.chargeText
+                                 ? ArgumentText(*settings.chargeText)
+                                 : ApplyIonMode(mode == IonMode::Positive, mode == IonMode::Negative)->ChargeNumberText;
+  // Read once, as Go reads its boxes at the click, before the result file.
+  const auto inputs = ReadSearchInputs(adductIonText, chargeText, ArgumentText(settings.maxTypeText));
+  if (!inputs) return Refusal(inputs.message());
+
   CommandOutcome outcome;
   if (settings.resultPath) {
     outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentPath(*settings.resultPath));
     if (const auto failure = outcome.resultFile->Open()) return Refusal(failure->message);
   }
-  // The charge number that the mode puts into txtChargeNum.
-  const QString chargeText = settings.chargeText
-                                 ? ArgumentText(*settings.chargeText)
-                                 : ApplyIonMode(mode == IonMode::Positive, mode == IonMode::Negative)->ChargeNumberText;
 
   std::unique_ptr<ProgressLine> progress;
   SearchOptions options;
@@ -98,12 +102,10 @@ CommandOutcome Go(const GoSettings& settings, const QString& parentIonText, cons
   std::optional<OutputAndResultSink> withResult;
   if (outcome.resultFile) withResult.emplace(outcome);
   CompositionSink& sink = withResult ? static_cast<CompositionSink&>(*withResult) : outputOnly;
-  const auto summary =
-      SearchCompositions(*table, adductIonText, chargeText, ArgumentText(settings.maxTypeText), sink, options);
+  const SearchSummary summary = SearchCompositions(*table, *inputs, sink, options);
   if (withResult) withResult->Flush();
   progress.reset();
-  if (!summary) return Refusal(summary.message());
-  outcome.messageLines.append(StatusText(summary->resultCount));
+  outcome.messageLines.append(StatusText(summary.resultCount));
   return outcome;
 }
 
