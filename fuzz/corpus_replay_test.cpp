@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <vector>
 
 namespace velmora::fuzz {
@@ -17,6 +18,8 @@ struct Reader {
   const char* name;  // also the folder under corpus/
   Fault (*check)(const std::uint8_t*, std::size_t);
 };
+
+void PrintTo(const Reader& reader, std::ostream* out) { *out << reader.name; }
 
 class CorpusReplayTest : public ::testing::TestWithParam<Reader> {};
 
