@@ -44,6 +44,4 @@ int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err) {
   return kExitCompleted;
 }
 
-void PrintMessage(std::FILE* err, const QString& message) { PrintLines(err, {message}); }
-
 }  // namespace velmora::cli

@@ -41,7 +41,4 @@ CommandOutcome Refusal(const QString& message);
 // output for it. Gives the exit status.
 int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err);
 
-// Prints one message line to standard error as UTF-8.
-void PrintMessage(std::FILE* err, const QString& message);
-
 }  // namespace velmora::cli
