@@ -8,18 +8,14 @@
 #include "species_table.h"
 #include "spectrum_reader.h"
 
+#include "initial_texts.h"
+
 #include <QString>
 
 #include <optional>
 #include <string>
 
 namespace velmora::cli {
-
-// The initial texts of the window's boxes, which are the defaults here.
-inline constexpr const char* kInitialMaxMText = "2";        // txtMaxM
-inline constexpr const char* kInitialMaxTypeText = "3";     // txtMaxType
-inline constexpr const char* kInitialMriText = "1";         // txtMRI
-inline constexpr const char* kInitialMriiText = "30";       // txtMRII
 
 // Where the spectrum text comes from, and the two thresholds of Paste MS.
 struct SpectrumSource {

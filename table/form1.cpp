@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "desktop_seams.h"
+#include "initial_texts.h"
 #include "ion_mode.h"
 #include "message_box.h"
 #include "program_folder.h"
@@ -136,9 +137,9 @@ void Form1::CreateControls() {
   Label4 = MakeLabel(Frame2, "Label4", QStringLiteral("[M+X]"), 1560, 240, 495, 255);
   txtAdductIon =
       MakeTextBox(Frame2, "txtAdductIon", QStringLiteral("1"), QStringLiteral("Adduct Ions"), 2040, 240, 2535, 315);
-  txtMRI = MakeTextBox(Frame2, "txtMRI", QStringLiteral("1"), QStringLiteral("Minimal Relative intensity (%)"), 4680,
+  txtMRI = MakeTextBox(Frame2, "txtMRI", QString::fromLatin1(kInitialMriText), QStringLiteral("Minimal Relative intensity (%)"), 4680,
                        240, 255, 315);
-  txtMRII = MakeTextBox(Frame2, "txtMRII", QStringLiteral("30"),
+  txtMRII = MakeTextBox(Frame2, "txtMRII", QString::fromLatin1(kInitialMriiText),
                         QStringLiteral("Maximal Relative Isotope Intensity (%)"), 4960, 240, 350, 315);
   cmdPaste = MakeButton(Frame2, "cmdPaste", QStringLiteral("Paste MS"), 5400, 240, 975, 315);
 
@@ -154,9 +155,9 @@ void Form1::CreateControls() {
   txtChargeNum =
       MakeTextBox(Frame2, "txtChargeNum", QStringLiteral("1"), QStringLiteral("Number of charges"), 720, 840, 255, 315);
   Label6 = MakeLabel(Frame2, "Label6", QStringLiteral("Max M"), 1080, 840, 735, 375);
-  txtMaxM = MakeTextBox(Frame2, "txtMaxM", QStringLiteral("2"), QStringLiteral("Max number of M"), 1590, 840, 375, 315);
+  txtMaxM = MakeTextBox(Frame2, "txtMaxM", QString::fromLatin1(kInitialMaxMText), QStringLiteral("Max number of M"), 1590, 840, 375, 315);
   Label3 = MakeLabel(Frame2, "Label3", QStringLiteral("Max Type"), 2160, 840, 735, 375);
-  txtMaxType = MakeTextBox(Frame2, "txtMaxType", QStringLiteral("3"), QStringLiteral("Max number of ion types"), 2910,
+  txtMaxType = MakeTextBox(Frame2, "txtMaxType", QString::fromLatin1(kInitialMaxTypeText), QStringLiteral("Max number of ion types"), 2910,
                            840, 255, 315);
 
   lbStatus = MakeLabel(Frame2, "lbStatus", QString(), 3360, 840, 975, 315);
