@@ -40,15 +40,9 @@ TEST_P(CorpusReplayTest, EveryKeptInputKeepsTheProperty) {
 
 const Reader kReaders[] = {
     {"conversions", &CheckConversions},
-#ifdef VELMORA_FUZZ_HAS_SPECIES_TABLE_LOADER
     {"species_table_loader", &CheckSpeciesTableLoader},
-#endif
-#ifdef VELMORA_FUZZ_HAS_SPECTRUM_READER
     {"spectrum_reader", &CheckSpectrumReader},
-#endif
-#ifdef VELMORA_FUZZ_HAS_COMPOSITION_SEARCH
     {"composition_search", &CheckCompositionSearch},
-#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Readers, CorpusReplayTest, ::testing::ValuesIn(kReaders),

@@ -21,21 +21,16 @@ using Fault = std::optional<std::string>;
 // number-to-text rules.
 Fault CheckConversions(const std::uint8_t* data, std::size_t size);
 
-#ifdef VELMORA_FUZZ_HAS_SPECIES_TABLE_LOADER
 // species_table_loader: "<mode byte><maximum-M text>|<parent-ion text>|<file>";
 // an odd mode byte is the negative mode.
 Fault CheckSpeciesTableLoader(const std::uint8_t* data, std::size_t size);
-#endif
 
-#ifdef VELMORA_FUZZ_HAS_SPECTRUM_READER
 // spectrum_reader: "<locale byte><minimal relative intensity>|<isotope
 // percentage>|<text>", an odd locale byte for the comma locale; the texts are
 // UTF-8, or for the spectrum raw UTF-16 when the locale byte has bit 1 set,
 // and a spectrum text without the signature gets it put in front.
 Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size);
-#endif
 
-#ifdef VELMORA_FUZZ_HAS_COMPOSITION_SEARCH
 // composition_search: "<charge text>|<type limit text>|<observed text>|<option
 // bytes>|<table bytes>": the texts are UTF-8; the table is the molecule and up
 // to 39 rows with values anywhere in the 16-bit range but few counts (the
@@ -43,6 +38,5 @@ Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size);
 // may add the mass sums of chosen compositions to the observed text. The
 // search must give exactly the lines of a plain enumeration.
 Fault CheckCompositionSearch(const std::uint8_t* data, std::size_t size);
-#endif
 
 }  // namespace velmora::fuzz
