@@ -1,4 +1,5 @@
 #include "app_font.h"
+#include "form1.h"
 #include "form2.h"
 #include "program_windows.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   velmora::ApplyProgramFont(app);
+  QApplication::setWindowIcon(velmora::ProgramIcon());
 
   velmora::Form2 start;
   velmora::AddProgramWindowButtons(start);

@@ -29,26 +29,6 @@
 namespace velmora {
 namespace {
 
-// A small spectrum of white peaks on a blue tile.
-QIcon WindowIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath tile;
-  tile.addRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-  painter.fillPath(tile, QColor(24, 72, 150));
-  painter.setPen(QPen(QColor(255, 210, 64), 1.5));
-  painter.drawLine(QPointF(5, 26.5), QPointF(27, 26.5));
-  const std::array<int, 6> heights{8, 19, 6, 14, 4, 10};
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::white);
-  for (std::size_t i = 0; i < heights.size(); ++i) {
-    painter.drawRect(QRectF(6.5 + 3.5 * static_cast<double>(i), 26 - heights[i], 2, heights[i]));
-  }
-  painter.end();
-  return QIcon(pixmap);
-}
 
 template <class Widget>
 Widget* MakeControl(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -83,6 +63,27 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
+// A small spectrum of white peaks on a blue tile.
+QIcon ProgramIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath tile;
+  tile.addRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+  painter.fillPath(tile, QColor(24, 72, 150));
+  painter.setPen(QPen(QColor(255, 210, 64), 1.5));
+  painter.drawLine(QPointF(5, 26.5), QPointF(27, 26.5));
+  const std::array<int, 6> heights{8, 19, 6, 14, 4, 10};
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::white);
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    painter.drawRect(QRectF(6.5 + 3.5 * static_cast<double>(i), 26 - heights[i], 2, heights[i]));
+  }
+  painter.end();
+  return QIcon(pixmap);
+}
+
 Form1::Form1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("[Velmora]"));
@@ -90,7 +91,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   SetClientSizeInTwips(this, 6495, 4395);
-  setWindowIcon(WindowIcon());
+  setWindowIcon(ProgramIcon());
   setAcceptDrops(true);
 
   CreateControls();

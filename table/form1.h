@@ -16,6 +16,7 @@
 #include <optional>
 
 class QCloseEvent;
+class QIcon;
 class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
@@ -29,6 +30,9 @@ class QRadioButton;
 class QShowEvent;
 
 namespace velmora {
+
+// The table-driven window's icon, which is also the program's.
+QIcon ProgramIcon();
 
 class Form1 : public QWidget {
   Q_OBJECT
