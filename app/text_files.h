@@ -26,7 +26,7 @@ Expected<QString> ReadLocalTextFile(const QString& path);
 QStringList SplitLines(QStringView text);
 
 // Writes a result file through a temporary file in the same folder and puts
-// it in place of the old one only at Commit, so a failed or stopped run
+// it in place of the old one only at Commit, so a run that fails or is dropped
 // leaves the earlier file whole. Writes are buffered.
 class ResultFileWriter {
  public:
