@@ -12,6 +12,15 @@ QString ProgramFolder();
 // restores the real folder.
 void SetProgramFolderForTesting(const QString& folder);
 
+// Sets the program folder for as long as it lives, then restores the real one.
+class ScopedProgramFolderForTesting {
+ public:
+  explicit ScopedProgramFolderForTesting(const QString& folder) { SetProgramFolderForTesting(folder); }
+  ~ScopedProgramFolderForTesting() { SetProgramFolderForTesting(QString()); }
+  ScopedProgramFolderForTesting(const ScopedProgramFolderForTesting&) = delete;
+  ScopedProgramFolderForTesting& operator=(const ScopedProgramFolderForTesting&) = delete;
+};
+
 // The path followed by the platform's separator ("/" here, "\" on Windows),
 // added only when the path does not already end in one. An empty path gives
 // the separator alone. Every file name of the program is joined to the

@@ -3,6 +3,7 @@
 #include "message_box.h"
 #include "program_folder.h"
 #include "species_table_loader.h"
+#include "window_test_support.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -54,9 +55,7 @@ class Form1GoTest : public ::testing::Test {
 
   template <class Widget>
   Widget* Control(const char* name) const {
-    auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
+    return FindControl<Widget>(window_.get(), name);
   }
 
   QString FilePath(const char* name) const { return WithTrailingSeparator(folder_.path()) + name; }

@@ -349,8 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
 // its base peak the parent ion.
 TEST_F(Form1DropTest, PastedSpectrumIsSearchedByGo) {
   WriteFile(QStringLiteral("positive.txt"), "# name\tcharge\tmin\tmax\tmass\r\nNa\t1\t0\t1\t23\r\nH\t1\t0\t1\t1\r\n");
-  SetProgramFolderForTesting(folder.path());
-  const std::unique_ptr<void, void (*)(void*)> restoreFolder(this, [](void*) { SetProgramFolderForTesting({}); });
+  const ScopedProgramFolderForTesting programFolder(folder.path());
   Paste(QStringLiteral("SPECTRUM\r\nData points: 3\r\nMass\tIntensity\r\n"
                        "301.2\t1000\r\n302.1\t120\r\n323.1\t400\r\n"));
   ASSERT_TRUE(messages.prompts.isEmpty()) << messages.prompts.join(u'\n').toStdString();

@@ -4,6 +4,7 @@
 #include "message_box.h"
 #include "program_folder.h"
 #include "twips.h"
+#include "window_test_support.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -61,9 +62,7 @@ class Form1Test : public ::testing::Test {
 
   template <class Widget>
   Widget* Control(const char* name) const {
-    auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
+    return FindControl<Widget>(window_.get(), name);
   }
 
   void ShowWindow() {
