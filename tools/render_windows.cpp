@@ -6,11 +6,18 @@
 #include "form1.h"
 #include "form2.h"
 #include "form3.h"
+#include "program_folder.h"
 #include "program_windows.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstdio>
@@ -48,6 +55,24 @@ int main(int argc, char** argv) {
 
   velmora::Form1 form1;
   ok = Save(form1, folder, QStringLiteral("form1.png")) && ok;
+  // The same window after a Go over the sample positive table beside the
+  // tool, in a folder of its own so that no 1.txt of the user's is touched.
+  QTemporaryDir scratch;
+  QFile::copy(velmora::ProgramFile(QStringLiteral("positive.txt")), scratch.filePath(QStringLiteral("positive.txt")));
+  velmora::SetProgramFolderForTesting(QDir::toNativeSeparators(scratch.path()));
+  auto* parent = form1.findChild<QComboBox*>(QStringLiteral("cbParentMS"));
+  auto* observed = form1.findChild<QLineEdit*>(QStringLiteral("txtAdductIon"));
+  auto* go = form1.findChild<QPushButton*>(QStringLiteral("cmdRefresh"));
+  if (parent && observed && go) {
+    parent->setEditText(QStringLiteral("301"));
+    observed->setText(QStringLiteral("323 301 339 342 364"));
+    go->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (!go->isEnabled() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ok = Save(form1, folder, QStringLiteral("form1-results.png")) && ok;
+  }
+  velmora::SetProgramFolderForTesting(QString());
   form1.close();
 
   velmora::Form3 form3;
