@@ -114,23 +114,14 @@ TEST_P(AnnotateRefusalTest, GivesTheMessageAndLeavesTheResultFile) {
   const auto direct = CallDirectly(AnnotateCase{row.name, row.mode, row.spectrum, row.table, row.parent});
   ASSERT_FALSE(direct.ok());
 
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString existing = dir.filePath("1.txt");
-  const QByteArray earlier("1M\t1Na\t0H\r\n");
-  WriteFileBytes(existing, earlier);
-  const QString absent = dir.filePath("absent.txt");
-  for (const QString& path : {existing, absent}) {
-    QStringList arguments{"annotate", TestDataPath(row.spectrum), "--mode", ModeArgument(row.mode),
-                          "--table",  TestDataPath(row.table),    "--result", path};
-    if (row.parent) arguments << "--parent" << row.parent;
-    const CliRun run = RunCli(arguments);
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_TRUE(run.standardOutput.isEmpty()) << run.standardOutput.toStdString();
-    EXPECT_EQ(run.standardError, PrintedLines({direct.message()}));
-  }
-  EXPECT_EQ(FileBytes(existing), earlier);
-  EXPECT_FALSE(QFile::exists(absent));
+  ExpectRefusalLeavesResultFile(
+      [&row](const QString& path) {
+        QStringList arguments{"annotate", TestDataPath(row.spectrum), "--mode", ModeArgument(row.mode),
+                              "--table",  TestDataPath(row.table),    "--result", path};
+        if (row.parent) arguments << "--parent" << row.parent;
+        return arguments;
+      },
+      direct.message());
 }
 
 INSTANTIATE_TEST_SUITE_P(

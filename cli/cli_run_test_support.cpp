@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,24 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
   ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void ExpectRefusalLeavesResultFile(const std::function<QStringList(const QString& resultPath)>& argumentsFor,
+                                   const QString& message) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString existing = dir.filePath("1.txt");
+  const QByteArray earlier("1M\t1Na\t0H\r\n");
+  WriteFileBytes(existing, earlier);
+  const QString absent = dir.filePath("absent.txt");
+  for (const QString& path : {existing, absent}) {
+    const CliRun run = RunCli(argumentsFor(path));
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(run.standardOutput.isEmpty()) << run.standardOutput.toStdString();
+    EXPECT_EQ(run.standardError, PrintedLines({message}));
+  }
+  EXPECT_EQ(FileBytes(existing), earlier);
+  EXPECT_FALSE(QFile::exists(absent));
 }
 
 }  // namespace velmora::cli::testing

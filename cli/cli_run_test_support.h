@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace velmora::cli::testing {
 
 struct CliRun {
@@ -27,5 +29,13 @@ QString TestDataPath(const QString& fileName);
 // The whole file, or an empty array when it cannot be read.
 QByteArray FileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+// Runs a refused command twice, once with --result naming an existing file and
+// once naming an absent one (argumentsFor gives the arguments for a result
+// path): each run exits 2 with the message alone on standard error and
+// nothing on standard output; the existing file keeps its bytes and the
+// absent one is not created.
+void ExpectRefusalLeavesResultFile(const std::function<QStringList(const QString& resultPath)>& argumentsFor,
+                                   const QString& message);
 
 }  // namespace velmora::cli::testing

@@ -107,21 +107,11 @@ class CombosRefusalTest : public ::testing::TestWithParam<RefusedCombosCase> {};
 TEST_P(CombosRefusalTest, GivesTheWindowsMessageAndLeavesTheResultFile) {
   const auto direct = ReadCombinationRequest(QString(GetParam().n), QString(GetParam().k), kNumberPool.size());
   ASSERT_FALSE(direct.ok());
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString existing = dir.filePath("1.txt");
-  const QByteArray earlier("2\t7\r\n");
-  WriteFileBytes(existing, earlier);
-  const QString absent = dir.filePath("absent.txt");
-
-  for (const QString& path : {existing, absent}) {
-    const CliRun run = RunCli({"combos", "--n", GetParam().n, "--k", GetParam().k, "--result", path});
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_TRUE(run.standardOutput.isEmpty());
-    EXPECT_EQ(run.standardError, PrintedLines({direct.message()}));
-  }
-  EXPECT_EQ(FileBytes(existing), earlier);
-  EXPECT_FALSE(QFile::exists(absent));
+  ExpectRefusalLeavesResultFile(
+      [](const QString& path) {
+        return QStringList{"combos", "--n", GetParam().n, "--k", GetParam().k, "--result", path};
+      },
+      direct.message());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CombosRefusalTest,

@@ -138,23 +138,14 @@ TEST_P(SearchRefusalTest, GivesTheMessageAndLeavesTheResultFile) {
   const auto direct = DirectGo(inputs);
   ASSERT_FALSE(direct.ok());
 
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString existing = dir.filePath("1.txt");
-  const QByteArray earlier("1M\t1Na\t0H\r\n");
-  WriteFileBytes(existing, earlier);
-  const QString absent = dir.filePath("absent.txt");
-  for (const QString& path : {existing, absent}) {
-    QStringList arguments{"search",   "--mode",  ModeArgument(row.mode), "--parent", row.parent,
-                          "--masses", row.masses, "--table", inputs.tablePath, "--result", path};
-    if (row.maxM) arguments << "--max-m" << row.maxM;
-    const CliRun run = RunCli(arguments);
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_TRUE(run.standardOutput.isEmpty()) << run.standardOutput.toStdString();
-    EXPECT_EQ(run.standardError, PrintedLines({direct.message()}));
-  }
-  EXPECT_EQ(FileBytes(existing), earlier);
-  EXPECT_FALSE(QFile::exists(absent));
+  ExpectRefusalLeavesResultFile(
+      [&row, &inputs](const QString& path) {
+        QStringList arguments{"search",   "--mode",  ModeArgument(row.mode), "--parent", row.parent,
+                              "--masses", row.masses, "--table", inputs.tablePath, "--result", path};
+        if (row.maxM) arguments << "--max-m" << row.maxM;
+        return arguments;
+      },
+      direct.message());
 }
 
 INSTANTIATE_TEST_SUITE_P(
