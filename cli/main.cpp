@@ -1,9 +1,11 @@
 #include "command_line.h"
 #include "message_texts.h"
+#include "program_folder.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,6 +20,11 @@ int Run(int argc, char** argv) {
 
   // Needed for the program folder, which is the folder of this executable.
   QCoreApplication application(argc, argv);
+  // The first start makes the user's data folder and its sample tables, as
+  // the window program's does; asking for the version or the help is no start.
+  const bool onlyAsks = argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "--help") == 0 ||
+                                      std::strcmp(argv[1], "-h") == 0);
+  if (!onlyAsks) (void)velmora::ProgramFolder();
   return velmora::cli::RunCommandLine(static_cast<int>(pointers.size()), pointers.data(), stdout, stderr);
 }
 

@@ -1,31 +1,77 @@
 #include "app_font.h"
 #include "form1.h"
 #include "form2.h"
+#include "program_folder.h"
 #include "program_windows.h"
 #include "message_texts.h"
 #include "velmora_version.h"
 
 #include <QApplication>
+#include <QMessageLogContext>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr const char* kHelpText =
     "Usage: velmora [--version] [--help] [FILE...]\n"
     "\n"
-    "Starts the Velmora desktop program: the start window, and from its About tab\n"
-    "the table-driven window and the combination window. It explains an observed\n"
-    "ion mass as a molecule M combined with adduct species.\n"
+    "Starts the Velmora desktop program, which explains mass spectra and LC-MS\n"
+    "runs as ions of molecules M with adduct species, at exact masses.\n"
     "\n"
-    "  FILE...    Open the spectrum window on these spectrum files.\n"
+    "Given an LC-MS run (mzML or mzXML with many MS1 scans), it opens the run\n"
+    "window: the chromatograms, the features of every scan and the ions of one\n"
+    "molecule grouped across co-eluting features. Given spectrum files (mzML,\n"
+    "mzXML, MGF, MSP, MassBank records, peak lists), it opens the spectrum\n"
+    "window: each spectrum explained, its hypotheses ranked, with isotope\n"
+    "envelopes and formula candidates. The start window's About tab opens\n"
+    "these and the whole-mass windows (table-driven and combination).\n"
+    "\n"
+    "  FILE...    Open these files in the run or the spectrum window.\n"
     "  --version  Print the version and stop.\n"
     "  -h, --help Print this help and stop.\n"
     "\n"
-    "For scripts and batch work, velmora-cli runs the same calculators without a\n"
+    "For scripts and batch work, velmora-cli does the same work without a\n"
     "window; see velmora-cli --help.\n";
+
+constexpr const char* kNoDisplayText =
+    "velmora: no display to open a window on; set DISPLAY or WAYLAND_DISPLAY, or use velmora-cli, "
+    "which needs none\n";
+
+// Qt's messages while the window system is reached. Without a display its
+// platform plugin gives up in several lines that end in an abort and a hint
+// to reinstall; held here, they become one line that says what is missing
+// and status 2. Once the window system is reached, the held messages go on
+// to the handler that was there before.
+std::vector<std::pair<QtMsgType, QString>> heldStartMessages;
+QtMessageHandler handlerBeforeStart = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  (void)context;
+  if (type == QtFatalMsg) {
+    std::fputs(kNoDisplayText, stderr);
+    std::fflush(stderr);
+    std::_Exit(2);
+  }
+  heldStartMessages.emplace_back(type, message);
+}
+
+void ReleaseStartMessages() {
+  qInstallMessageHandler(handlerBeforeStart);
+  for (const auto& [type, message] : heldStartMessages) {
+    if (handlerBeforeStart != nullptr) {
+      handlerBeforeStart(type, QMessageLogContext(), message);
+    } else {
+      std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+  }
+  heldStartMessages.clear();
+}
 
 int Run(int argc, char** argv) {
   // Answered before Qt opens the display, so that they work without one (over
@@ -41,7 +87,12 @@ int Run(int argc, char** argv) {
     }
   }
 
+  handlerBeforeStart = qInstallMessageHandler(HoldStartMessage);
   QApplication app(argc, argv);
+  ReleaseStartMessages();
+  // The first start makes the user's data folder and gives it the sample
+  // tables, whichever window is opened first.
+  (void)velmora::ProgramFolder();
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   velmora::ApplyProgramFont(app);
   QApplication::setWindowIcon(velmora::ProgramIcon());

@@ -15,6 +15,7 @@ namespace {
 struct NoDisplayRun {
   int exitStatus = -1;
   QByteArray standardOutput;
+  QByteArray standardError;
 };
 
 NoDisplayRun RunWithoutDisplay(const QStringList& arguments) {
@@ -31,6 +32,7 @@ NoDisplayRun RunWithoutDisplay(const QStringList& arguments) {
   process.waitForFinished(-1);
   NoDisplayRun run;
   run.standardOutput = process.readAllStandardOutput();
+  run.standardError = process.readAllStandardError();
   run.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return run;
 }
@@ -49,10 +51,13 @@ TEST(ProgramVersionTest, HelpNamesTheOptionsWithoutADisplay) {
 }
 
 TEST(ProgramVersionTest, WithoutTheOptionsTheWindowSystemIsNeeded) {
-  // The check above means something only if the program does need the
-  // display otherwise.
+  // The checks above mean something only if the program does need the
+  // display otherwise; without one it says so in one line, with status 2.
   const NoDisplayRun run = RunWithoutDisplay({});
-  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.standardError.count('\n'), 1) << run.standardError.toStdString();
+  EXPECT_TRUE(run.standardError.startsWith("velmora: no display")) << run.standardError.toStdString();
+  EXPECT_TRUE(run.standardOutput.isEmpty());
 }
 
 // The options that the manual page describes are those the help names.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine for Velmora, builds it and then starts the program
-# (run), runs every test (test) or runs the benchmarks (bench).
-#   scripts/velmora.sh run | test | bench
+# Sets up a Debian machine for Velmora and builds it, then stops (build),
+# starts the program (run), runs every test (test) or runs the benchmarks
+# (bench). build needs no display, for servers, containers and packaging.
+#   scripts/velmora.sh build | run | test | bench
 # Works as root and as a user with sudo; installs only what is missing.
 set -euo pipefail
 
@@ -41,6 +42,11 @@ build() {  # build <preset> [cmake options...]: the presets of CMakePresets.json
 }
 
 case "${1:-}" in
+  build)
+    install_missing
+    build release
+    echo "Built: $top/out/release/bin/velmora and $top/out/release/bin/velmora-cli"
+    ;;
   run)
     install_missing
     build release
@@ -60,7 +66,7 @@ case "${1:-}" in
     "$top/out/release/bin/explain_bench"
     ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 build|run|test|bench" >&2
     exit 2
     ;;
 esac
