@@ -17,6 +17,7 @@ struct ArgumentsCase {
   const char* name;
   std::vector<const char*> arguments;
 };
+void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.name; }
 
 QStringList Arguments(const ArgumentsCase& row) {
   QStringList arguments;
@@ -135,6 +136,7 @@ struct UsageMessageCase {
   std::vector<const char*> arguments;
   const char* firstLine;
 };
+void PrintTo(const UsageMessageCase& c, std::ostream* out) { *out << c.name; }
 
 class UsageMessageTest : public ::testing::TestWithParam<UsageMessageCase> {};
 

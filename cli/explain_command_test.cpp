@@ -106,6 +106,7 @@ struct RefusalCase {
   QStringList arguments;
   QString message;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class ExplainCommandRefuses : public ::testing::TestWithParam<RefusalCase> {};
 

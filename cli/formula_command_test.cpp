@@ -82,6 +82,7 @@ struct RefusalCase {
   QStringList arguments;
   QString message;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class FormulaCommandRefuses : public ::testing::TestWithParam<RefusalCase> {};
 

@@ -34,6 +34,7 @@ struct HeldCase {
   int lines;
   bool append = false;
 };
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
 
 class HeldOutputTest : public ::testing::TestWithParam<HeldCase> {};
 

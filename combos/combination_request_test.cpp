@@ -20,6 +20,7 @@ struct AcceptedCase {
   std::int32_t k;
   std::int32_t count;
 };
+void PrintTo(const AcceptedCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadCombinationRequestAcceptsTest : public ::testing::TestWithParam<AcceptedCase> {};
 
@@ -54,6 +55,7 @@ struct RefusedCase {
   // cannot serve is refused.
   FailureKind kind = FailureKind::kRefused;
 };
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadCombinationRequestRefusesTest : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -161,6 +161,7 @@ struct ListingCase {
   std::int32_t k;
   std::int32_t lines;
 };
+void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.name; }
 
 class CombinationListingLinesTest : public ::testing::TestWithParam<ListingCase> {};
 
@@ -194,6 +195,7 @@ struct EmptyCase {
   std::int32_t n;
   std::int32_t k;
 };
+void PrintTo(const EmptyCase& c, std::ostream* out) { *out << c.name; }
 
 class CombinationListingEmptyTest : public ::testing::TestWithParam<EmptyCase> {};
 
@@ -224,6 +226,7 @@ struct StopCase {
   std::int32_t k;
   QStringList lines;
 };
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 class CombinationListingStopAfterFirstLineTest : public ::testing::TestWithParam<StopCase> {};
 

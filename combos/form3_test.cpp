@@ -203,6 +203,7 @@ struct RefusalCase {
   QString text2;
   QString message;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class Form3RefusalTest : public Form3Test, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -13,6 +13,7 @@ struct LeadingCase {
   const char16_t* text;
   double expected;
 };
+void PrintTo(const LeadingCase& c, std::ostream* out) { *out << c.name; }
 
 class LeadingNumberTest : public ::testing::TestWithParam<LeadingCase> {};
 
@@ -84,6 +85,7 @@ struct WholeCase {
   const char16_t* text;
   std::optional<std::int16_t> expected;
 };
+void PrintTo(const WholeCase& c, std::ostream* out) { *out << c.name; }
 
 class WholeFromTextTest : public ::testing::TestWithParam<WholeCase> {};
 

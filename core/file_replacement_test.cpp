@@ -84,6 +84,7 @@ struct PathCase {
   std::function<std::string(const QString& dir, bool replaced)> after;
   bool needsRoot = false;  // its setup does
 };
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 
 std::string Check(bool condition, const char* what) { return condition ? std::string() : std::string(what) + "; "; }
 

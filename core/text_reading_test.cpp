@@ -58,6 +58,7 @@ struct DecodingCase {
   QByteArray bytes;
   QString text;  // exactly as read, line ends included
 };
+void PrintTo(const DecodingCase& c, std::ostream* out) { *out << c.name; }
 
 class DecodingTest : public ::testing::TestWithParam<std::tuple<DecodingCase, qint64>> {};
 
@@ -112,6 +113,7 @@ struct RefusalCase {
   QString message;
   qint64 mostBytesTaken;  // proves the reading stopped early
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 

@@ -14,6 +14,7 @@ struct ElementCase {
   int heavyMassNumber;  // an isotope whose abundance is checked
   double heavyAbundance;
 };
+void PrintTo(const ElementCase& c, std::ostream* out) { *out << c.symbol; }
 
 class ElementTable : public testing::TestWithParam<ElementCase> {};
 

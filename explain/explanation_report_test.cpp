@@ -27,6 +27,7 @@ struct RowCase {
   double errorPpm;
   const char* row;
 };
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 
 class ReportRow : public testing::TestWithParam<RowCase> {};
 

@@ -12,6 +12,7 @@ struct FormulaCase {
   const char* hill;
   double mass;
 };
+void PrintTo(const FormulaCase& c, std::ostream* out) { *out << c.name; }
 
 class FormulaReading : public testing::TestWithParam<FormulaCase> {};
 
@@ -49,6 +50,7 @@ struct FaultCase {
   const char* text;
   const char* message;
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class FormulaFaults : public testing::TestWithParam<FaultCase> {};
 

@@ -8,6 +8,13 @@
 #include <algorithm>
 #include <set>
 
+namespace velmora::spectra {
+// Found by the test's parameter printing, which looks in the enum's namespace.
+inline void PrintTo(Polarity polarity, std::ostream* out) {
+  *out << (polarity == Polarity::kPositive ? "positive" : polarity == Polarity::kNegative ? "negative" : "unknown");
+}
+}  // namespace velmora::spectra
+
 namespace velmora::explain {
 namespace {
 
@@ -116,6 +123,7 @@ struct FaultCase {
   const char* text;
   const char* message;
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class UserListFaults : public testing::TestWithParam<FaultCase> {};
 

@@ -22,6 +22,7 @@ struct AdductCase {
   double multiplier;
   double offset;
 };
+void PrintTo(const AdductCase& c, std::ostream* out) { *out << c.name; }
 
 class PublishedAdductTable : public testing::TestWithParam<AdductCase> {};
 
@@ -89,6 +90,7 @@ struct RealIonCase {
   const char* notation;
   double mz;
 };
+void PrintTo(const RealIonCase& c, std::ostream* out) { *out << c.name; }
 
 class RealIons : public testing::TestWithParam<RealIonCase> {};
 
@@ -118,6 +120,7 @@ struct NotationCase {
   const char* text;
   const char* canonical;
 };
+void PrintTo(const NotationCase& c, std::ostream* out) { *out << c.name; }
 
 class CanonicalNotation : public testing::TestWithParam<NotationCase> {};
 
@@ -166,6 +169,7 @@ struct FaultCase {
   const char* text;
   const char* message;
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class NotationFaults : public testing::TestWithParam<FaultCase> {};
 

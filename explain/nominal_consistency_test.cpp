@@ -79,6 +79,7 @@ struct NominalCase {
   std::vector<int> observed;
   int charge;
 };
+void PrintTo(const NominalCase& c, std::ostream* out) { *out << c.name; }
 
 class NominalConsistency : public testing::TestWithParam<NominalCase> {};
 

@@ -10,6 +10,7 @@ struct ToleranceCase {
   const char* text;
   double absoluteAt500;  // worked by hand: 5 ppm of 500 is 0.0025
 };
+void PrintTo(const ToleranceCase& c, std::ostream* out) { *out << c.name; }
 
 class ToleranceReading : public testing::TestWithParam<ToleranceCase> {};
 
@@ -32,6 +33,7 @@ struct FaultCase {
   const char* text;
   const char* message;
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class ToleranceFaults : public testing::TestWithParam<FaultCase> {};
 

@@ -68,6 +68,7 @@ struct AlphabetCase {
   double heaviest;
   double windowDa;  // window width
 };
+void PrintTo(const AlphabetCase& c, std::ostream* out) { *out << c.name; }
 
 class MatchesBruteForce : public ::testing::TestWithParam<AlphabetCase> {};
 
@@ -110,6 +111,7 @@ struct EdgeCase {
   std::vector<int> counts;
   double publishedMass;  // monoisotopic, from the literature
 };
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 class KeepsWindowEdges : public ::testing::TestWithParam<EdgeCase> {};
 

@@ -13,6 +13,7 @@ struct RangeCase {
   const char16_t* text;
   std::vector<std::tuple<const char*, int, int>> ranges;
 };
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
 
 class ParsesRanges : public ::testing::TestWithParam<RangeCase> {};
 
@@ -45,6 +46,7 @@ struct FaultCase {
   const char16_t* text;
   const char* message;
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusesRanges : public ::testing::TestWithParam<FaultCase> {};
 

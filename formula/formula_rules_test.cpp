@@ -25,6 +25,7 @@ struct RuleCase {
   std::optional<Rule> golden;   // the first rule broken under the golden set
   std::optional<Rule> valence;  // ... under the valence rules alone
 };
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.formula.name; }
 
 class GoldenRules : public ::testing::TestWithParam<RuleCase> {};
 

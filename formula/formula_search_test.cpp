@@ -36,6 +36,7 @@ struct CompoundCase {
   double mass;      // published monoisotopic neutral mass
   double rdbe;
 };
+void PrintTo(const CompoundCase& c, std::ostream* out) { *out << c.formula << (c.ion != nullptr ? " ion" : " neutral"); }
 
 class FindsKnownCompounds : public ::testing::TestWithParam<CompoundCase> {};
 
@@ -134,6 +135,7 @@ struct RefusalCase {
   double tolerance;
   const char* message;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusesQueries : public ::testing::TestWithParam<RefusalCase> {};
 

@@ -23,6 +23,7 @@ struct PatternCase {
   double thirdToFirst;   // M+2 over M
   double tolerance;      // of the ratios
 };
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
 
 class Patterns : public ::testing::TestWithParam<PatternCase> {};
 

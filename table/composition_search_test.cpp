@@ -170,6 +170,7 @@ struct CompositionCase {
   QString chargeNum;
   QString output;
 };
+void PrintTo(const CompositionCase& c, std::ostream* out) { *out << c.name; }
 
 const CompositionCase kCompositionCases[] = {
     {"ZeroCountsLeftOut", {Species("M", 0, 1, 1, 300), Species("Na", 1, 0, 0, 23), Species("H", 1, 1, 1, 1)}, "301",
@@ -208,6 +209,7 @@ struct FailureCase {
   QString maxType;
   QString message;
 };
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 const FailureCase kFailureCases[] = {
     {"ObservedMassBeyondDoubleRange", "323 1e999", "1", "3", NumberFailureMessage("txtAdductIon", "1e999")},

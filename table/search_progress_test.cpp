@@ -13,6 +13,7 @@ struct RemainingCase {
   qint64 elapsedMilliseconds;
   const char* text;
 };
+void PrintTo(const RemainingCase& c, std::ostream* out) { *out << c.name; }
 
 // Done share f after t: t * (1 - f) / f to go.
 const RemainingCase kRemainingCases[] = {

@@ -13,6 +13,7 @@ struct LayoutCase {
   std::vector<LabelCandidate> candidates;
   std::vector<int> shown;  // in the order chosen
 };
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 class LabelLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -84,6 +84,7 @@ struct IntensityCase {
   QString text;
   double percent;
 };
+void PrintTo(const IntensityCase& c, std::ostream* out) { *out << c.name; }
 
 class MinIntensityTest : public ::testing::TestWithParam<IntensityCase> {};
 
