@@ -43,7 +43,7 @@ Expected<explain::ExplainRequest> MakeRequest(const ExplainOptions& options) {
   if (!ions) return ions.failure();
   request.ions = std::move(*ions);
   request.maxCharge = limits.maxCharge;
-  const auto tolerance = explain::ParseTolerance(ArgumentText(options.tolerance));
+  const auto tolerance = chemistry::ParseTolerance(ArgumentText(options.tolerance));
   if (!tolerance) return OptionFailure("--tolerance", tolerance.message());
   if (!(tolerance->value > 0))
     return OptionFailure("--tolerance", QStringLiteral("\"%1\" allows no error at all; give more than 0")
@@ -55,9 +55,9 @@ Expected<explain::ExplainRequest> MakeRequest(const ExplainOptions& options) {
       return OptionFailure("--mass", QStringLiteral("\"%1\" is not a positive number").arg(ArgumentText(*options.mass)));
   }
   if (options.formula) {
-    auto formula = explain::ParseFormula(ArgumentText(*options.formula));
+    auto formula = chemistry::ParseFormula(ArgumentText(*options.formula));
     if (!formula) return OptionFailure("--formula", formula.message());
-    if (formula->HasNegativeCount() || !(explain::MonoisotopicMass(*formula) > 0))
+    if (formula->HasNegativeCount() || !(chemistry::MonoisotopicMass(*formula) > 0))
       return OptionFailure("--formula", QStringLiteral("\"%1\" is no molecule").arg(ArgumentText(*options.formula)));
     request.formula = std::move(*formula);
   }
@@ -184,7 +184,7 @@ CommandOutcome RunExplain(const ExplainOptions& options) {
   if (format == explain::ReportFormat::kJson) {
     QJsonObject document;
     document[u"mode"] = QString::fromStdString(options.list.mode);
-    document[u"tolerance"] = explain::ToleranceText(request->tolerance);
+    document[u"tolerance"] = chemistry::ToleranceText(request->tolerance);
     document[u"ion_count"] = static_cast<qint64>(request->ions.size());
     document[u"spectra"] = handler.json();
     document[u"skipped"] = QJsonArray::fromStringList(handler.skipped());

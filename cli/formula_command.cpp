@@ -78,11 +78,11 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
   }
   query.observed = *observed;
   if (options.ion) {
-    auto ion = explain::ParseIonSpecies(ArgumentText(*options.ion));
+    auto ion = chemistry::ParseIonSpecies(ArgumentText(*options.ion));
     if (!ion) return OptionFault("--ion", ion.message());
     query.ion = *ion;
   }
-  const auto tolerance = explain::ParseTolerance(ArgumentText(options.tolerance));
+  const auto tolerance = chemistry::ParseTolerance(ArgumentText(options.tolerance));
   if (!tolerance) return OptionFault("--tolerance", tolerance.message());
   if (!(tolerance->value > 0)) {
     return OptionFault("--tolerance", QStringLiteral("\"%1\" allows no error at all; give more than 0")
@@ -106,8 +106,8 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
 
   QJsonObject about;
   about[u"observed"] = query.observed;
-  about[u"ion"] = query.ion ? QJsonValue(explain::IonNotation(*query.ion)) : QJsonValue();
-  about[u"tolerance"] = explain::ToleranceText(query.tolerance);
+  about[u"ion"] = query.ion ? QJsonValue(chemistry::IonNotation(*query.ion)) : QJsonValue();
+  about[u"tolerance"] = chemistry::ToleranceText(query.tolerance);
   about[u"elements"] = formula::ElementRangesText(*ranges);
   about[u"rules"] = QString::fromStdString(options.rules);
 
@@ -129,7 +129,7 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
     if (envelope.empty()) {
       return OptionFault("--spectrum", QStringLiteral("%1: no peak within %2 of m/z %3")
                                            .arg(spectra::SpectrumPlace(path, spectrum->index, spectrum->title),
-                                                explain::ToleranceText(query.tolerance),
+                                                chemistry::ToleranceText(query.tolerance),
                                                 QString::number(query.observed, 'f', 4)));
     }
     query.envelope = envelope;

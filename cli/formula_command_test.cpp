@@ -21,7 +21,7 @@ QStringList Direct(double observed, const char16_t* ion, formula::ReportFormat f
   const auto decomposer = formula::Decomposer::Create(*ranges);
   formula::FormulaQuery query;
   query.observed = observed;
-  if (ion) query.ion = *explain::ParseIonSpecies(QStringView(ion));
+  if (ion) query.ion = *chemistry::ParseIonSpecies(QStringView(ion));
   query.top = top;
   if (!envelope.empty()) query.envelope = envelope;
   const auto candidates = formula::FindFormulas(*decomposer, query);

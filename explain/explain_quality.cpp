@@ -26,19 +26,20 @@
 #include <set>
 
 using namespace velmora::explain;
+namespace chemistry = velmora::chemistry;
 using velmora::spectra::Peak;
 using velmora::spectra::Polarity;
 
 namespace {
 
 // Ranks of the true mass among the baseline's clusters (0 when absent).
-int BaselineRank(const std::vector<Peak>& peaks, const IonList& ions, const Tolerance& tolerance, double trueMass) {
+int BaselineRank(const std::vector<Peak>& peaks, const IonList& ions, const chemistry::Tolerance& tolerance, double trueMass) {
   std::vector<bool> isotope(peaks.size(), false);
   for (std::size_t i = 0; i < peaks.size(); ++i) {
     if (isotope[i]) continue;
     for (std::size_t j = i + 1; j < peaks.size() && peaks[j].mz < peaks[i].mz + 1.1; ++j) {
       const double window = 2 * tolerance.AbsoluteAt(peaks[j].mz);
-      if (std::abs(peaks[j].mz - peaks[i].mz - kCarbon13Spacing) <= window && peaks[j].intensity < peaks[i].intensity)
+      if (std::abs(peaks[j].mz - peaks[i].mz - chemistry::kCarbon13Spacing) <= window && peaks[j].intensity < peaks[i].intensity)
         isotope[j] = true;
     }
   }
@@ -51,7 +52,7 @@ int BaselineRank(const std::vector<Peak>& peaks, const IonList& ions, const Tole
   for (std::size_t k = 0; k < peaks.size(); ++k) {
     if (isotope[k]) continue;
     for (const IonEntry& ion : ions) {
-      const double mass = NeutralMassOf(peaks[k].mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
+      const double mass = chemistry::NeutralMassOf(peaks[k].mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
       if (mass > 0) candidates.push_back({mass, k, ion.prior});
     }
   }
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
   std::printf("%zu compounds, %d spectra each, seed %llu\n", compounds.size(), perCompound, seed);
   for (const char* toleranceText : {"10ppm", "5ppm"}) {
     SyntheticSpectra spectra(seed);
-    const Tolerance tolerance = *ParseTolerance(QString::fromLatin1(toleranceText));
+    const chemistry::Tolerance tolerance = *chemistry::ParseTolerance(QString::fromLatin1(toleranceText));
     std::map<std::string, Tally> engine;
     std::map<std::string, Tally> baseline;
     for (const Compound& compound : compounds) {

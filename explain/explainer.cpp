@@ -50,7 +50,7 @@ class Engine {
   Explanation Run() {
     std::vector<Hypothesis> ranked;
     std::optional<double> known = request_.neutralMass;
-    if (!known && request_.formula) known = MonoisotopicMass(*request_.formula);
+    if (!known && request_.formula) known = chemistry::MonoisotopicMass(*request_.formula);
     if (precursorMz_) {
       ranked = known ? std::vector<Hypothesis>{KnownMass(*known, true)} : Precursor();
     } else if (known) {
@@ -75,7 +75,7 @@ class Engine {
 
   PeakRow Row(std::size_t peak, std::size_t ion, int isotope, double theoretical) const {
     const double observed = peaks_[peak].mz;
-    return PeakRow{peak, ion, isotope, theoretical, ErrorPpm(observed, theoretical), ErrorMilliDalton(observed, theoretical)};
+    return PeakRow{peak, ion, isotope, theoretical, chemistry::ErrorPpm(observed, theoretical), chemistry::ErrorMilliDalton(observed, theoretical)};
   }
 
   double RowScore(const PeakRow& row) const {
@@ -94,14 +94,14 @@ class Engine {
     if (envelope.isotopes.empty()) return;
     const IonEntry& ion = request_.ions[mono.ion];
     const int size = std::abs(ion.species.charge);
-    std::optional<IsotopePattern> pattern;
+    std::optional<chemistry::FormulaPattern> pattern;
     if (request_.formula) {
       auto cached = patterns_.find(mono.ion);
       if (cached == patterns_.end()) {
-        Formula ionFormula;
+        chemistry::Formula ionFormula;
         ionFormula.Add(*request_.formula, ion.species.multimer);
         ionFormula.Add(ion.species.delta);
-        cached = patterns_.emplace(mono.ion, PatternOf(ionFormula)).first;
+        cached = patterns_.emplace(mono.ion, chemistry::PatternOf(ionFormula)).first;
       }
       pattern = cached->second;
     }
@@ -138,7 +138,7 @@ class Engine {
     for (std::size_t j = 0; j < request_.ions.size(); ++j) {
       const IonEntry& ion = request_.ions[j];
       if (!ChargeFitsPrecursor(ion) && precursorOnly) continue;
-      const double theoretical = IonMzOf(mass, ion.species.multimer, ion.deltaMass, ion.species.charge);
+      const double theoretical = chemistry::IonMzOf(mass, ion.species.multimer, ion.deltaMass, ion.species.charge);
       if (theoretical <= 0) continue;
       const auto [begin, end] = PeaksNear(peaks_, theoretical, request_.tolerance.AbsoluteAt(theoretical));
       for (std::size_t k = begin; k < end; ++k) {
@@ -187,7 +187,7 @@ class Engine {
     for (std::size_t j = 0; j < request_.ions.size(); ++j) {
       const IonEntry& ion = request_.ions[j];
       if (!ChargeFitsPrecursor(ion)) continue;
-      const double mass = NeutralMassOf(mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
+      const double mass = chemistry::NeutralMassOf(mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
       if (mass <= 0) continue;
       all.push_back({kPeakEvidence + logPriors_[j], mass, j});
     }
@@ -239,7 +239,7 @@ class Engine {
       for (std::size_t j = 0; j < request_.ions.size(); ++j) {
         const IonEntry& ion = request_.ions[j];
         if (!envelopes_.AllowsCharge(k, ion.species.charge)) continue;
-        const double mass = NeutralMassOf(mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
+        const double mass = chemistry::NeutralMassOf(mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
         if (mass <= 0) continue;
         const double size = std::abs(ion.species.charge);
         candidates.push_back({mass, window * size / ion.species.multimer, intensityTerm + logPriors_[j],
@@ -410,7 +410,7 @@ class Engine {
     for (std::size_t i = draft.begin; i < alternativesFrom; ++i) {
       const Candidate& c = candidates[out[i]];
       const IonEntry& ion = request_.ions[c.ion];
-      const double theoretical = IonMzOf(draft.mass, ion.species.multimer, ion.deltaMass, ion.species.charge);
+      const double theoretical = chemistry::IonMzOf(draft.mass, ion.species.multimer, ion.deltaMass, ion.species.charge);
       if (Within(c.peak, theoretical)) {
         out[kept++] = out[i];
         const double tolerance = request_.tolerance.AbsoluteAt(theoretical);
@@ -441,7 +441,7 @@ class Engine {
     for (std::uint32_t i = draft.begin; i < draft.end; ++i) {
       const Candidate& c = candidates[draftMembers_[i]];
       const IonEntry& ion = request_.ions[c.ion];
-      monos.push_back(Row(c.peak, c.ion, 0, IonMzOf(draft.mass, ion.species.multimer, ion.deltaMass, ion.species.charge)));
+      monos.push_back(Row(c.peak, c.ion, 0, chemistry::IonMzOf(draft.mass, ion.species.multimer, ion.deltaMass, ion.species.charge)));
     }
     std::sort(monos.begin(), monos.end(), [](const PeakRow& a, const PeakRow& b) { return a.peak < b.peak; });
     for (const PeakRow& mono : monos) {
@@ -451,7 +451,7 @@ class Engine {
     for (std::uint32_t i = draft.end; i < draft.alternativesEnd; ++i) {
       const Candidate& c = candidates[draftMembers_[i]];
       const IonEntry& ion = request_.ions[c.ion];
-      const double theoretical = IonMzOf(draft.mass, ion.species.multimer, ion.deltaMass, ion.species.charge);
+      const double theoretical = chemistry::IonMzOf(draft.mass, ion.species.multimer, ion.deltaMass, ion.species.charge);
       if (Within(c.peak, theoretical)) hypothesis.alternatives.push_back(Row(c.peak, c.ion, 0, theoretical));
     }
     return hypothesis;
@@ -470,7 +470,7 @@ class Engine {
   EnvelopeMap envelopes_;
   std::vector<std::uint32_t> draftMembers_;
   std::size_t hypothesisCount_ = 0;
-  mutable std::map<std::size_t, std::optional<IsotopePattern>> patterns_;  // per ion, with a known formula
+  mutable std::map<std::size_t, std::optional<chemistry::FormulaPattern>> patterns_;  // per ion, with a known formula
 };
 
 }  // namespace

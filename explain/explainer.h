@@ -30,8 +30,8 @@
 // taken where the peak's envelope has that spacing or the peak has none.
 
 #include "expected.h"
-#include "formula.h"
 #include "ion_list.h"
+#include "molecular_formula.h"
 #include "spectrum.h"
 #include "tolerance.h"
 
@@ -44,9 +44,9 @@ namespace velmora::explain {
 
 struct ExplainRequest {
   IonList ions;                       // already within the charge and multimer limits
-  Tolerance tolerance;
+  chemistry::Tolerance tolerance;
   std::optional<double> neutralMass;  // known M
-  std::optional<Formula> formula;     // known M by its formula: mass and isotope pattern
+  std::optional<chemistry::Formula> formula;     // known M by its formula: mass and isotope pattern
   std::optional<double> precursorMz;  // an MS2 spectrum's precursor
   std::optional<int> precursorCharge; // signed, when known
   double minIntensityPercent = 0;     // peaks below this share of the highest are left out

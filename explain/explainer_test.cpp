@@ -19,7 +19,7 @@ IonList List(const char* text, Polarity polarity = Polarity::kPositive) {
 ExplainRequest Request(IonList ions, const char* tolerance = "5ppm") {
   ExplainRequest request;
   request.ions = std::move(ions);
-  request.tolerance = *ParseTolerance(QString::fromUtf8(tolerance));
+  request.tolerance = *chemistry::ParseTolerance(QString::fromUtf8(tolerance));
   return request;
 }
 
@@ -98,7 +98,7 @@ TEST(KnownMass, FormulaPatternRejectsAnImplausibleIsotopePeak) {
   byMass.neutralMass = 194.080376;
   EXPECT_EQ(ExplainPeaks(peaks, byMass).hypotheses[0].rows.size(), 2u);
   ExplainRequest byFormula = Request(DefaultIonList(Polarity::kPositive));
-  byFormula.formula = *ParseFormula(u"C8H10N4O2");
+  byFormula.formula = *chemistry::ParseFormula(u"C8H10N4O2");
   const Explanation explanation = ExplainPeaks(peaks, byFormula);
   ExpectRows(Rows(explanation, byFormula), {{195.0877, "[M+H]+", 0, 195.087652}});
   const std::vector<Peak> fitting{{195.0877, 1000}, {196.0910, 100}};

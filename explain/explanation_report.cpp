@@ -128,7 +128,7 @@ QStringList IonTable(const IonList& ions, double neutralMass, ReportFormat forma
       QJsonObject entry;
       entry[u"ion"] = ion.notation;
       entry[u"charge"] = ion.species.charge;
-      entry[u"mz"] = Rounded(IonMzOf(neutralMass, ion.species.multimer, ion.deltaMass, ion.species.charge), 6);
+      entry[u"mz"] = Rounded(chemistry::IonMzOf(neutralMass, ion.species.multimer, ion.deltaMass, ion.species.charge), 6);
       entry[u"prior"] = ion.prior;
       array.append(entry);
     }
@@ -140,7 +140,7 @@ QStringList IonTable(const IonList& ions, double neutralMass, ReportFormat forma
   QStringList lines{Join({u"ion"_qs, u"charge"_qs, u"mz"_qs, u"prior"_qs}, format)};
   for (const IonEntry& ion : ions)
     lines.push_back(Join({Field(ion.notation, format), QString::number(ion.species.charge),
-                          Fixed(IonMzOf(neutralMass, ion.species.multimer, ion.deltaMass, ion.species.charge), 6),
+                          Fixed(chemistry::IonMzOf(neutralMass, ion.species.multimer, ion.deltaMass, ion.species.charge), 6),
                           QString::number(ion.prior, 'g', 6)},
                          format));
   return lines;

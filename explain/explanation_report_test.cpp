@@ -7,7 +7,7 @@ namespace {
 
 // One hypothesis of one row, as an explanation gives it.
 struct Fixture {
-  IonList ions{MakeIonEntry(*ParseIonSpecies(u"[M+H]+"), 1)};
+  IonList ions{MakeIonEntry(*chemistry::ParseIonSpecies(u"[M+H]+"), 1)};
   Explanation explanation;
   Fixture(double errorPpm, double errorMda) {
     explanation.peaks = {{195.0877, 1000}};

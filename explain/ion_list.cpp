@@ -20,8 +20,8 @@ constexpr double kGeneratedPrior = 0.05;
 
 bool IsNegative(spectra::Polarity polarity) { return polarity == spectra::Polarity::kNegative; }
 
-using SpeciesKey = std::tuple<int, int, std::vector<ElementCount>>;
-SpeciesKey KeyOf(const IonSpecies& species) { return {species.multimer, species.charge, species.delta.Counts()}; }
+using SpeciesKey = std::tuple<int, int, std::vector<chemistry::ElementCount>>;
+SpeciesKey KeyOf(const chemistry::IonSpecies& species) { return {species.multimer, species.charge, species.delta.Counts()}; }
 
 // Adds an entry, or gives an ion already there the later prior.
 void Put(IonList& list, std::map<SpeciesKey, std::size_t>& index, IonEntry entry) {
@@ -51,8 +51,8 @@ constexpr KnownCarrier kKnownCarriers[] = {
 
 }  // namespace
 
-IonEntry MakeIonEntry(const IonSpecies& species, double prior) {
-  return IonEntry{species, IonNotation(species), DeltaMass(species), prior};
+IonEntry MakeIonEntry(const chemistry::IonSpecies& species, double prior) {
+  return IonEntry{species, chemistry::IonNotation(species), chemistry::DeltaMass(species), prior};
 }
 
 QString DefaultIonListText(spectra::Polarity polarity) {
@@ -65,9 +65,9 @@ const IonList& DefaultIonList(spectra::Polarity polarity) {
   return IsNegative(polarity) ? negative : positive;
 }
 
-int KnownCarrierCharge(const Formula& carrier) {
+int KnownCarrierCharge(const chemistry::Formula& carrier) {
   for (const KnownCarrier& known : kKnownCarriers)
-    if (*ParseFormula(QString::fromLatin1(known.formula)) == carrier) return known.charge;
+    if (*chemistry::ParseFormula(QString::fromLatin1(known.formula)) == carrier) return known.charge;
   return 0;
 }
 
@@ -101,7 +101,7 @@ Expected<IonList> ReadIonList(QStringView text, const QString& source, spectra::
       const QStringView term = fields[1];
       if (term.size() < 2 || (term[0] != u'+' && term[0] != u'-'))
         return fail(QStringLiteral("the carrier \"%1\" must start with \"+\" or \"-\"").arg(term.toString()));
-      const auto formula = ParseFormula(term.sliced(1));
+      const auto formula = chemistry::ParseFormula(term.sliced(1));
       if (!formula) return fail(formula.message());
       const int sign = term[0] == u'+' ? 1 : -1;
       int unitCharge = KnownCarrierCharge(*formula);
@@ -116,12 +116,12 @@ Expected<IonList> ReadIonList(QStringView text, const QString& source, spectra::
       } else if (unitCharge == 0) {
         return fail(QStringLiteral("the carrier \"%1\" needs its charge (\"carrier %1 +\")").arg(term.toString()));
       }
-      Formula change;
+      chemistry::Formula change;
       change.Add(*formula, sign);
       generation.carriers.push_back({change, sign * unitCharge});
     } else if (keyword == u"gain" || keyword == u"loss") {
       if (fields.size() != 3) return fail(QStringLiteral("\"%1\" takes a formula and a count range (0-2)").arg(keyword));
-      const auto formula = ParseFormula(fields[1]);
+      const auto formula = chemistry::ParseFormula(fields[1]);
       if (!formula) return fail(formula.message());
       const QList<QStringView> range = fields[2].split(u'-');
       bool lowRead = false;
@@ -141,7 +141,7 @@ Expected<IonList> ReadIonList(QStringView text, const QString& source, spectra::
       limitGiven = true;
     } else {
       if (fields.size() > 2) return fail(QStringLiteral("an ion and its prior, then nothing"));
-      const auto species = ParseIonSpecies(fields[0]);
+      const auto species = chemistry::ParseIonSpecies(fields[0]);
       if (!species) return fail(species.message());
       if (species->charge * modeSign < 0)
         return fail(QStringLiteral("\"%1\" is a %2 ion in a list of %3 mode")
@@ -205,7 +205,7 @@ Expected<IonList> GenerateIonList(const IonGeneration& generation, spectra::Pola
   const auto& neutrals = generation.neutrals;
 
   struct CarrierSum {
-    Formula change;
+    chemistry::Formula change;
     int charge;
   };
   std::vector<CarrierSum> carrierSums;
@@ -239,7 +239,7 @@ Expected<IonList> GenerateIonList(const IonGeneration& generation, spectra::Pola
   carrierStep(carrierStep, 0, 0);
 
   struct NeutralSum {
-    Formula change;
+    chemistry::Formula change;
     int units;
   };
   std::vector<NeutralSum> neutralSums;
@@ -281,7 +281,7 @@ Expected<IonList> GenerateIonList(const IonGeneration& generation, spectra::Pola
   for (int multimer = 1; multimer <= generation.limits.maxMultimer; ++multimer) {
     for (const CarrierSum& carrier : carrierSums) {
       for (const NeutralSum& neutral : neutralSums) {
-        IonSpecies species{multimer, carrier.change + neutral.change, carrier.charge};
+        chemistry::IonSpecies species{multimer, carrier.change + neutral.change, carrier.charge};
         const SpeciesKey key = KeyOf(species);
         if (index.count(key) != 0) continue;
         const auto shipped = shippedPriors.find(key);
@@ -312,7 +312,7 @@ NominalIonList MakeNominalIonList(const std::vector<NominalSpecies>& species, in
       entry.species.multimer = counts[0];
       entry.species.charge = charge;
       // The electrons that the m/z takes off are given back, so the ion weighs the whole sum.
-      entry.deltaMass = static_cast<double>(massSum) + charge * kElectronMass;
+      entry.deltaMass = static_cast<double>(massSum) + charge * chemistry::kElectronMass;
       entry.prior = 1;
       QString notation = counts[0] == 1 ? QStringLiteral("[M") : QStringLiteral("[%1M").arg(counts[0]);
       for (std::size_t i = 0; i < species.size(); ++i) {

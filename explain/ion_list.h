@@ -20,8 +20,8 @@
 // comes twice (in any notation), the later prior counts.
 
 #include "expected.h"
-#include "formula.h"
 #include "ion_species.h"
+#include "molecular_formula.h"
 #include "spectrum.h"
 
 #include <QString>
@@ -32,7 +32,7 @@
 namespace velmora::explain {
 
 struct IonEntry {
-  IonSpecies species;
+  chemistry::IonSpecies species;
   QString notation;      // canonical
   double deltaMass = 0;  // the mass of the net change, without electrons
   double prior = 1;      // 0 < prior <= 1
@@ -40,7 +40,7 @@ struct IonEntry {
 
 using IonList = std::vector<IonEntry>;
 
-IonEntry MakeIonEntry(const IonSpecies& species, double prior);
+IonEntry MakeIonEntry(const chemistry::IonSpecies& species, double prior);
 
 // The charge and multimer limits that apply to every list.
 struct IonLimits {
@@ -64,12 +64,12 @@ IonList LimitIonList(const IonList& list, const IonLimits& limits);
 // ---- generated lists ----
 
 struct Carrier {
-  Formula change;  // signed: -H for the lost proton
+  chemistry::Formula change;  // signed: -H for the lost proton
   int charge = 1;  // what one unit adds to the charge
 };
 
 struct NeutralChange {
-  Formula formula;
+  chemistry::Formula formula;
   int minCount = 0;  // signed: a loss counts negative, "loss H2O 0-2" is -2..0
   int maxCount = 0;
 };
@@ -123,6 +123,6 @@ NominalIonList MakeNominalIonList(const std::vector<NominalSpecies>& species, in
 
 // The charge of a gained unit of a known carrier (+1 for H, Na, ...; -1 for
 // Cl, HCOO, ...), 0 for a formula that is no known carrier.
-int KnownCarrierCharge(const Formula& carrier);
+int KnownCarrierCharge(const chemistry::Formula& carrier);
 
 }  // namespace velmora::explain

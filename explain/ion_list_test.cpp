@@ -20,10 +20,10 @@ namespace {
 
 using spectra::Polarity;
 
-IonSpecies Ion(const char* text) { return *ParseIonSpecies(QString::fromUtf8(text)); }
+chemistry::IonSpecies Ion(const char* text) { return *chemistry::ParseIonSpecies(QString::fromUtf8(text)); }
 
 const IonEntry* Find(const IonList& list, const char* notation) {
-  const IonSpecies species = Ion(notation);
+  const chemistry::IonSpecies species = Ion(notation);
   for (const IonEntry& entry : list)
     if (entry.species == species) return &entry;
   return nullptr;
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GeneratedList, CarriersUpToTheChargeLimit) {
   // H and Na, up to two charges: H, Na, 2H, H+Na, 2Na, worked by hand.
   IonGeneration generation;
-  generation.carriers = {{*ParseFormula(u"H"), 1}, {*ParseFormula(u"Na"), 1}};
+  generation.carriers = {{*chemistry::ParseFormula(u"H"), 1}, {*chemistry::ParseFormula(u"Na"), 1}};
   generation.limits = {2, 1};
   EXPECT_EQ(Notations(*GenerateIonList(generation, Polarity::kPositive)),
             (std::vector<std::string>{"[M+H]+", "[M+Na]+", "[M+2H]2+", "[M+H+Na]2+", "[M+2Na]2+"}));

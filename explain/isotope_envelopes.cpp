@@ -1,7 +1,5 @@
 #include "isotope_envelopes.h"
 
-#include <IsoSpec++/isoSpec++.h>
-#include <IsoSpec++/fixedEnvelopes.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +10,8 @@ namespace velmora::explain {
 namespace {
 
 constexpr double kFineStructureSlack = 0.0015;
-constexpr int kMaxIsotope = 4;
+// An envelope is followed as far as a formula's pattern reaches.
+constexpr int kMaxIsotope = chemistry::kFormulaPatternLast;
 
 double FirstBound(double ionMass) { return 0.0012 * ionMass + 0.1; }
 
@@ -39,7 +38,7 @@ bool EnvelopeMap::AllowsCharge(std::size_t peak, int charge) const {
   return own == 0 || own == std::abs(charge);
 }
 
-EnvelopeMap FindEnvelopes(std::span<const spectra::Peak> peaks, const Tolerance& tolerance, int maxCharge) {
+EnvelopeMap FindEnvelopes(std::span<const spectra::Peak> peaks, const chemistry::Tolerance& tolerance, int maxCharge) {
   EnvelopeMap map;
   map.envelopes.resize(peaks.size());
   map.monoisotopicOf.resize(peaks.size());
@@ -63,14 +62,14 @@ EnvelopeMap FindEnvelopes(std::span<const spectra::Peak> peaks, const Tolerance&
         envelope.isotopes.push_back({*found, k, spacing});
         return true;
       };
-      const bool hasFirst = take(kCarbon13Spacing, 1, first);
-      bool hasSecond = take(2 * kCarbon13Spacing, 2, first * first / 2 + 0.1);
+      const bool hasFirst = take(chemistry::kCarbon13Spacing, 1, first);
+      bool hasSecond = take(2 * chemistry::kCarbon13Spacing, 2, first * first / 2 + 0.1);
       // Of the heavy spacings the nearest peak's own; a chlorine or bromine +2
       // peak stands on its own even where the +1 peak is lost in noise.
       if (!hasSecond) {
         double nearestSpacing = 0;
         double nearestDistance = 1e300;
-        for (const double heavy : {kChlorine37Spacing, kBromine81Spacing, kSulfur34Spacing}) {
+        for (const double heavy : {chemistry::kChlorine37Spacing, chemistry::kBromine81Spacing, chemistry::kSulfur34Spacing}) {
           const double target = mz + heavy / z;
           const auto found = Nearest(peaks, target, window(mz, target, z));
           if (found && std::abs(peaks[*found].mz - target) < nearestDistance) {
@@ -82,17 +81,17 @@ EnvelopeMap FindEnvelopes(std::span<const spectra::Peak> peaks, const Tolerance&
       }
       if (!hasFirst) {
         // Alone, a +2 peak must look like chlorine or bromine: at least a fifth of the monoisotopic peak.
-        const bool halogen = hasSecond && envelope.isotopes.back().spacing != kSulfur34Spacing &&
-                             envelope.isotopes.back().spacing != 2 * kCarbon13Spacing &&
+        const bool halogen = hasSecond && envelope.isotopes.back().spacing != chemistry::kSulfur34Spacing &&
+                             envelope.isotopes.back().spacing != 2 * chemistry::kCarbon13Spacing &&
                              peaks[envelope.isotopes.back().peak].intensity >= 0.2 * intensity;
         if (!halogen) continue;
       }
       double bound = hasSecond ? 2.0 : first;
-      double previous = hasSecond ? envelope.isotopes.back().spacing : kCarbon13Spacing;
+      double previous = hasSecond ? envelope.isotopes.back().spacing : chemistry::kCarbon13Spacing;
       for (int k = hasSecond ? 3 : 2; k <= kMaxIsotope; ++k) {
         bound *= 1.2;
-        if (!take(previous + kCarbon13Spacing, k, bound)) break;
-        previous += kCarbon13Spacing;
+        if (!take(previous + chemistry::kCarbon13Spacing, k, bound)) break;
+        previous += chemistry::kCarbon13Spacing;
       }
       for (const IsotopePeak& isotope : envelope.isotopes) map.monoisotopicOf[isotope.peak] = i;
       map.envelopes[i] = std::move(envelope);
@@ -102,43 +101,7 @@ EnvelopeMap FindEnvelopes(std::span<const spectra::Peak> peaks, const Tolerance&
   return map;
 }
 
-std::optional<IsotopePattern> PatternOf(const Formula& formula) {
-  if (formula.IsEmpty() || formula.HasNegativeCount()) return std::nullopt;
-  // Beyond small-molecule sizes the fine structure grows without bound; such
-  // a formula is left to the bound for unknown molecules.
-  long long atoms = 0;
-  for (const ElementCount& e : formula.Counts()) atoms += e.count;
-  if (atoms > 20000) return std::nullopt;
-  std::string text;
-  for (const ElementCount& e : formula.Counts()) text += e.symbol + std::to_string(e.count);
-  try {
-    IsoSpec::FixedEnvelope fine = IsoSpec::FixedEnvelope::FromThreshold(IsoSpec::Iso(text.c_str()), 1e-7, false);
-    const double mono = MonoisotopicMass(formula);
-    IsotopePattern pattern;
-    pattern.relative.assign(kMaxIsotope + 1, 0);
-    pattern.mass.assign(kMaxIsotope + 1, 0);
-    const double* masses = fine.masses();
-    const double* probs = fine.probs();
-    for (std::size_t c = 0; c < fine.confs_no(); ++c) {
-      const long k = std::lround(masses[c] - mono);
-      if (k < 0 || k > kMaxIsotope) continue;
-      pattern.relative[k] += probs[c];
-      pattern.mass[k] += probs[c] * masses[c];
-    }
-    if (pattern.relative[0] <= 0) return std::nullopt;
-    const double base = pattern.relative[0];
-    for (int k = 0; k <= kMaxIsotope; ++k) {
-      pattern.mass[k] = pattern.relative[k] > 0 ? pattern.mass[k] / pattern.relative[k] : mono + k * kCarbon13Spacing;
-      pattern.relative[k] /= base;
-    }
-    return pattern;
-  } catch (...) {
-    // IsoSpec throws on a symbol it does not know; such a formula has no pattern.
-    return std::nullopt;
-  }
-}
-
-bool FitsPattern(const IsotopePattern& pattern, int isotope, double observedRatio) {
+bool FitsPattern(const chemistry::FormulaPattern& pattern, int isotope, double observedRatio) {
   if (isotope < 0 || isotope >= static_cast<int>(pattern.relative.size())) return false;
   const double expected = pattern.relative[isotope];
   return std::abs(observedRatio - expected) <= 0.03 || (observedRatio >= expected / 2 && observedRatio <= expected * 2);

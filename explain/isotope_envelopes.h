@@ -23,7 +23,7 @@
 // high m/z, and the highest charge whose +1 (or chlorine/bromine +2) peak is
 // found wins, since a 2+ envelope also holds peaks one unit apart.
 
-#include "formula.h"
+#include "isotope_pattern.h"
 #include "spectrum.h"
 #include "tolerance.h"
 
@@ -33,10 +33,6 @@
 
 namespace velmora::explain {
 
-inline constexpr double kCarbon13Spacing = 1.003355;
-inline constexpr double kChlorine37Spacing = 1.99705;
-inline constexpr double kBromine81Spacing = 1.99795;
-inline constexpr double kSulfur34Spacing = 1.99580;
 
 struct IsotopePeak {
   std::size_t peak = 0;  // index into the peak list
@@ -60,18 +56,10 @@ struct EnvelopeMap {
   bool AllowsCharge(std::size_t peak, int charge) const;
 };
 
-EnvelopeMap FindEnvelopes(std::span<const spectra::Peak> peaks, const Tolerance& tolerance, int maxCharge);
-
-// The isotope pattern of a formula: relative abundance (monoisotopic = 1)
-// and mean mass of the +k peaks, k = 0..4, from IsoSpec's fine structure.
-struct IsotopePattern {
-  std::vector<double> relative;
-  std::vector<double> mass;
-};
-std::optional<IsotopePattern> PatternOf(const Formula& formula);
+EnvelopeMap FindEnvelopes(std::span<const spectra::Peak> peaks, const chemistry::Tolerance& tolerance, int maxCharge);
 
 // Whether an observed +k intensity ratio fits the pattern: within a factor
 // of two of the expected ratio, or within 0.03 of it for small peaks.
-bool FitsPattern(const IsotopePattern& pattern, int isotope, double observedRatio);
+bool FitsPattern(const chemistry::FormulaPattern& pattern, int isotope, double observedRatio);
 
 }  // namespace velmora::explain

@@ -60,7 +60,7 @@ std::set<Fit> EngineFits(const SpeciesTable& table, const std::vector<int>& obse
   request.neutralMass = table.rows[0].mass;
   request.isotopes = false;  // whole masses one apart are different ions here, not isotopes
   const int size = std::abs(charge);
-  request.tolerance = {0.5 / size, Tolerance::Unit::kDalton};  // half a unit of the ion's mass
+  request.tolerance = {0.5 / size, chemistry::Tolerance::Unit::kDalton};  // half a unit of the ion's mass
   std::vector<spectra::Peak> peaks;
   for (const int mass : observed) peaks.push_back({static_cast<double>(mass) / size, 100});
   const auto explanation = Explain(peaks, request);

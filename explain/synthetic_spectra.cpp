@@ -13,7 +13,7 @@ namespace {
 
 // How plausible an ion is for a molecule of this mass: multiply charged
 // ions come from large molecules, multimers from small ones.
-double SizeFactor(const IonSpecies& ion, double mass) {
+double SizeFactor(const chemistry::IonSpecies& ion, double mass) {
   double factor = 1;
   const int size = std::abs(ion.charge);
   if (size >= 2) factor *= mass < 400 ? 0 : (mass < 1000 ? 1 : 4);
@@ -35,10 +35,10 @@ std::vector<Compound> LoadCompounds(const QString& path) {
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     const auto fields = line.split(u'\t');
     if (fields.size() != 2) continue;
-    const auto formula = ParseFormula(fields[1]);
+    const auto formula = chemistry::ParseFormula(fields[1]);
     if (!formula) continue;
     const bool heavy = formula->Count("Cl") + formula->Count("Br") + formula->Count("S") > 0;
-    compounds.push_back({fields[0].toString(), *formula, MonoisotopicMass(*formula), heavy});
+    compounds.push_back({fields[0].toString(), *formula, chemistry::MonoisotopicMass(*formula), heavy});
   }
   return compounds;
 }
@@ -52,7 +52,7 @@ void SyntheticSpectra::AddIons(const Compound& compound, spectra::Polarity polar
   std::vector<const IonEntry*> pool;
   std::vector<double> weights;
   for (const IonEntry& ion : DefaultIonList(polarity)) {
-    Formula atoms;
+    chemistry::Formula atoms;
     atoms.Add(compound.formula, ion.species.multimer);
     atoms.Add(ion.species.delta);
     const double weight = ion.prior * SizeFactor(ion.species, compound.mass);
@@ -76,16 +76,16 @@ void SyntheticSpectra::AddIons(const Compound& compound, spectra::Polarity polar
   const double floor = 0.002;  // isotope peaks below 0.2 % of the base peak are not seen
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const IonEntry& ion = *chosen[i];
-    Formula atoms;
+    chemistry::Formula atoms;
     atoms.Add(compound.formula, ion.species.multimer);
     atoms.Add(ion.species.delta);
-    const auto pattern = PatternOf(atoms);
+    const auto pattern = chemistry::PatternOf(atoms);
     const int size = std::abs(ion.species.charge);
     const double relative = intensities[i] / top;
     for (std::size_t k = 0; k < pattern->relative.size(); ++k) {
       const double intensity = relative * pattern->relative[k] * (k == 0 ? 1 : 1 + std::normal_distribution<double>(0, 0.05)(random_));
       if (intensity < floor) continue;
-      const double mz = (pattern->mass[k] - ion.species.charge * kElectronMass) / size;
+      const double mz = (pattern->mass[k] - ion.species.charge * chemistry::kElectronMass) / size;
       spectrum.peaks.push_back({WithError(mz), intensity * 1e5});
     }
     spectrum.ions.push_back(ion.notation);

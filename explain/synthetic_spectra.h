@@ -6,7 +6,7 @@
 // isotope peaks from IsoSpec's pattern, 1 to 5 ppm of error on every peak
 // and noise peaks. The same seed gives the same spectra.
 
-#include "formula.h"
+#include "molecular_formula.h"
 #include "spectrum.h"
 
 #include <QString>
@@ -19,7 +19,7 @@ namespace velmora::explain {
 
 struct Compound {
   QString name;
-  Formula formula;
+  chemistry::Formula formula;
   double mass = 0;
   bool heavyElements = false;  // holds Cl, Br or S
 };

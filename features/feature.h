@@ -67,7 +67,7 @@ struct ScanSummary {
 
 // Every threshold of the feature finder with its default and meaning.
 struct FeatureSettings {
-  explain::Tolerance tolerance{10, explain::Tolerance::Unit::kPpm};  // centroid to trace
+  chemistry::Tolerance tolerance{10, chemistry::Tolerance::Unit::kPpm};  // centroid to trace
   spectra::Polarity mode = spectra::Polarity::kUnknown;              // unknown: the file's polarity
   std::optional<double> rtFrom;  // seconds
   std::optional<double> rtTo;

@@ -26,7 +26,7 @@ const Decomposer& Default() {
   return decomposer;
 }
 
-constexpr Tolerance kFivePpm{5, Tolerance::Unit::kPpm};
+constexpr chemistry::Tolerance kFivePpm{5, chemistry::Tolerance::Unit::kPpm};
 
 std::size_t CountFormulas(const Decomposer& decomposer, double mass) {
   std::size_t count = 0;
@@ -73,8 +73,8 @@ void BM_Candidates(benchmark::State& state) {
   const Decomposer& decomposer = Default();
   const double mass = static_cast<double>(state.range(0));
   FormulaQuery query;
-  query.ion = *explain::ParseIonSpecies(u"[M+H]+");
-  query.observed = explain::IonMz(*query.ion, mass);
+  query.ion = *chemistry::ParseIonSpecies(u"[M+H]+");
+  query.observed = chemistry::IonMz(*query.ion, mass);
   if (state.range(1) != 0) {
     query.envelope = Envelope{{query.observed, 100}, {query.observed + 1.0034, 40}, {query.observed + 2.0067, 9}};
   }

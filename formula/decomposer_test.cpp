@@ -123,7 +123,7 @@ TEST_P(KeepsWindowEdges, AtBothEnds) {
   const Decomposer decomposer = Make(ranges);
   const double mass = MassOf(ranges, c.counts);
   EXPECT_NEAR(mass, c.publishedMass, 5e-6);
-  const Tolerance tolerance{5, Tolerance::Unit::kPpm};
+  const chemistry::Tolerance tolerance{5, chemistry::Tolerance::Unit::kPpm};
   for (const double errorPpm : {4.9999, -4.9999, 5.0001, -5.0001, 0.0}) {
     const double observed = mass * (1 + errorPpm * 1e-6);
     Formulas kept;
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Decomposer, TablesDoNotGrowWithQueries) {
   const Decomposer decomposer = Make(Ranges(kDefaultElementRanges));
   const std::size_t before = decomposer.TableBytes();
-  decomposer.DecomposeAll(TheoreticalWindow(1500, {50, Tolerance::Unit::kPpm}));
+  decomposer.DecomposeAll(TheoreticalWindow(1500, {50, chemistry::Tolerance::Unit::kPpm}));
   EXPECT_EQ(decomposer.TableBytes(), before);
   EXPECT_LT(before, 16u * 1024u);
 }

@@ -44,7 +44,7 @@ Expected<ElementRanges> ParseElementRanges(QStringView text) {
     ++position;
     while (position < text.size() && IsAsciiLower(text[position])) ++position;
     const QStringView symbol = text.mid(symbolStart, position - symbolStart);
-    const Element* element = explain::FindElement(symbol.toString().toStdString());
+    const Element* element = chemistry::FindElement(symbol.toString().toStdString());
     if (!element) return Fault(QStringLiteral("unknown element \"%1\"").arg(symbol.toString()));
     for (const ElementRange& earlier : ranges) {
       if (earlier.element == element) {

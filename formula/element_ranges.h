@@ -14,8 +14,8 @@
 namespace velmora::formula {
 
 // The program's one element table, shared with the ion and formula notation.
-using explain::Element;
-using explain::Isotope;
+using chemistry::Element;
+using chemistry::Isotope;
 
 // The symbol as text.
 QString SymbolText(const Element& element);

@@ -10,9 +10,9 @@
 // Run: out/release/bin/formula_quality [compounds.tsv]
 
 #include "element_ranges.h"
-#include "formula.h"
 #include "formula_search.h"
 #include "ion_species.h"
+#include "molecular_formula.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -41,9 +41,9 @@ std::vector<Compound> ReadCompounds(const QString& path) {
     if (line.startsWith(u'#') || line.trimmed().isEmpty()) continue;
     const QStringList cells = line.split(u'\t');
     if (cells.size() < 2) continue;
-    const auto parsed = explain::ParseFormula(cells[1]);
+    const auto parsed = chemistry::ParseFormula(cells[1]);
     if (!parsed) continue;
-    compounds.push_back({cells[0], explain::HillNotation(*parsed), explain::MonoisotopicMass(*parsed)});
+    compounds.push_back({cells[0], chemistry::HillNotation(*parsed), chemistry::MonoisotopicMass(*parsed)});
   }
   return compounds;
 }
@@ -80,6 +80,7 @@ void Print(const char* band, const char* ranking, const Tally& tally) {
 
 int main(int argc, char** argv) {
   using namespace velmora::formula;
+  namespace chemistry = velmora::chemistry;
   const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_FORMULA_QUALITY_SET);
   const std::vector<Compound> compounds = ReadCompounds(path);
   if (compounds.empty()) {
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Decomposer decomposer = *Decomposer::Create(*ParseElementRanges(QStringView(kDefaultElementRanges)));
-  const velmora::explain::IonSpecies protonated = *velmora::explain::ParseIonSpecies(u"[M+H]+");
+  const chemistry::IonSpecies protonated = *chemistry::ParseIonSpecies(u"[M+H]+");
   std::mt19937_64 random(20071105);
   std::normal_distribution<double> mzError(0, 2e-6);
   std::normal_distribution<double> intensityError(0, 0.05);
@@ -96,16 +97,16 @@ int main(int argc, char** argv) {
   Tally tallies[2][kRankings];
   for (const Compound& compound : compounds) {
     if (compound.mass < 100 || compound.mass > 1000) continue;
-    const velmora::explain::Formula ionFormula = *velmora::explain::ParseFormula(compound.formula) + protonated.delta;
-    std::vector<AtomCount> ion;
+    const chemistry::Formula ionFormula = *chemistry::ParseFormula(compound.formula) + protonated.delta;
+    std::vector<chemistry::AtomCount> ion;
     for (const auto& count : ionFormula.Counts()) {
-      ion.push_back({velmora::explain::FindElement(count.symbol), count.count});
+      ion.push_back({chemistry::FindElement(count.symbol), count.count});
     }
-    const std::vector<PatternPeak> pattern = IsotopePattern(ion, 1);
+    const std::vector<chemistry::PatternPeak> pattern = chemistry::IsotopePattern(ion, 1);
     double strongest = 0;
-    for (const PatternPeak& peak : pattern) strongest = std::max(strongest, peak.intensity);
+    for (const chemistry::PatternPeak& peak : pattern) strongest = std::max(strongest, peak.intensity);
     Envelope envelope;
-    for (const PatternPeak& peak : pattern) {
+    for (const chemistry::PatternPeak& peak : pattern) {
       if (envelope.size() == 5 || peak.intensity < 0.005 * strongest) break;
       envelope.push_back({peak.mz * (1 + mzError(random)), peak.intensity * std::max(0.0, 1 + intensityError(random))});
     }

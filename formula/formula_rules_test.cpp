@@ -83,7 +83,7 @@ TEST(FormulaRules, ValencesByElement) {
       {"Si", 4}, {"P", 3},  {"S", 2},  {"Cl", 1}, {"K", 1},  {"Ca", 2}, {"Fe", 2}, {"Zn", 2},
       {"As", 3}, {"Se", 2}, {"Br", 1}, {"I", 1},  {"Sn", 4}, {"Pt", 2}, {"Bi", 3}};
   for (const auto& [symbol, valence] : valences) {
-    const Element* element = explain::FindElement(symbol);
+    const Element* element = chemistry::FindElement(symbol);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(FormulaRules::Valence(*element), valence) << symbol;
   }

@@ -10,37 +10,37 @@ namespace {
 Failure Refused(const QString& message) { return Failure{message, FailureKind::kInvalidInput}; }
 
 // The atoms of the observed ion: n times the molecule, then the change.
-std::vector<AtomCount> IonAtoms(const ElementRanges& ranges, std::span<const int> counts,
-                                const std::optional<explain::IonSpecies>& ion) {
-  std::vector<AtomCount> atoms;
+std::vector<chemistry::AtomCount> IonAtoms(const ElementRanges& ranges, std::span<const int> counts,
+                                const std::optional<chemistry::IonSpecies>& ion) {
+  std::vector<chemistry::AtomCount> atoms;
   const int multimer = ion ? ion->multimer : 1;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (counts[i] != 0) atoms.push_back({ranges[i].element, counts[i] * multimer});
   }
   if (!ion) return atoms;
-  for (const explain::ElementCount& change : ion->delta.Counts()) {
-    const Element* element = explain::FindElement(change.symbol);
-    auto it = std::find_if(atoms.begin(), atoms.end(), [&](const AtomCount& a) { return a.element == element; });
+  for (const chemistry::ElementCount& change : ion->delta.Counts()) {
+    const Element* element = chemistry::FindElement(change.symbol);
+    auto it = std::find_if(atoms.begin(), atoms.end(), [&](const chemistry::AtomCount& a) { return a.element == element; });
     if (it == atoms.end()) atoms.push_back({element, change.count});
     else it->count += change.count;
   }
   return atoms;
 }
 
-bool AnyNegative(const std::vector<AtomCount>& atoms) {
-  return std::any_of(atoms.begin(), atoms.end(), [](const AtomCount& a) { return a.count < 0; });
+bool AnyNegative(const std::vector<chemistry::AtomCount>& atoms) {
+  return std::any_of(atoms.begin(), atoms.end(), [](const chemistry::AtomCount& a) { return a.count < 0; });
 }
 
 }  // namespace
 
 double Observable(const FormulaQuery& query, double neutralMass) {
-  return query.ion ? explain::IonMz(*query.ion, neutralMass) : neutralMass;
+  return query.ion ? chemistry::IonMz(*query.ion, neutralMass) : neutralMass;
 }
 
 QString HillFormula(const ElementRanges& ranges, std::span<const int> counts) {
-  explain::Formula formula;
+  chemistry::Formula formula;
   for (std::size_t i = 0; i < ranges.size(); ++i) formula.Add(ranges[i].element->symbol, counts[i]);
-  return explain::HillNotation(formula);
+  return chemistry::HillNotation(formula);
 }
 
 void RankCandidates(std::vector<FormulaCandidate>& candidates, int top) {
@@ -65,8 +65,8 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
   const ElementRanges& ranges = decomposer.ranges();
   const FormulaRules rules(ranges, query.rules);
   const MassWindow observable = TheoreticalWindow(query.observed, query.tolerance);
-  const MassWindow neutral = query.ion ? MassWindow{explain::NeutralMass(*query.ion, observable.lowest),
-                                                    explain::NeutralMass(*query.ion, observable.highest)}
+  const MassWindow neutral = query.ion ? MassWindow{chemistry::NeutralMass(*query.ion, observable.lowest),
+                                                    chemistry::NeutralMass(*query.ion, observable.highest)}
                                        : observable;
   const bool withEnvelope = query.envelope && !query.envelope->empty();
   // A third of the window in the unit of the tolerance.
@@ -77,21 +77,21 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
     const double theoretical = Observable(query, mass);
     if (!query.tolerance.Accepts(query.observed, theoretical)) return;
     if (rules.FirstBroken(counts)) return;
-    const std::vector<AtomCount> atoms = IonAtoms(ranges, counts, query.ion);
+    const std::vector<chemistry::AtomCount> atoms = IonAtoms(ranges, counts, query.ion);
     // An ion cannot lose atoms that its molecules do not hold.
     if (AnyNegative(atoms)) return;
     FormulaCandidate candidate;
     candidate.counts.assign(counts.begin(), counts.end());
     candidate.mass = mass;
     candidate.theoretical = theoretical;
-    candidate.errorPpm = explain::ErrorPpm(query.observed, theoretical);
-    candidate.errorMilliDalton = explain::ErrorMilliDalton(query.observed, theoretical);
+    candidate.errorPpm = chemistry::ErrorPpm(query.observed, theoretical);
+    candidate.errorMilliDalton = chemistry::ErrorMilliDalton(query.observed, theoretical);
     candidate.rdbe = rules.Rdbe(counts);
-    const double error = query.tolerance.unit == Tolerance::Unit::kPpm ? candidate.errorPpm
+    const double error = query.tolerance.unit == chemistry::Tolerance::Unit::kPpm ? candidate.errorPpm
                                                                            : candidate.errorMilliDalton / 1e3;
     candidate.score = -0.5 * (error / massSd) * (error / massSd);
     if (withEnvelope) {
-      candidate.isotopeScore = IsotopeScore(IsotopePattern(atoms, query.ion ? query.ion->charge : 0), *query.envelope, query.scoring);
+      candidate.isotopeScore = IsotopeScore(chemistry::IsotopePattern(atoms, query.ion ? query.ion->charge : 0), *query.envelope, query.scoring);
       candidate.score += *candidate.isotopeScore;
     }
     candidates.push_back(std::move(candidate));

@@ -28,8 +28,8 @@ struct FormulaQuery {
   double observed = 0;  // the neutral mass, or the ion's m/z
   // What the observed m/z is of; none when the observed value is the
   // molecule's own monoisotopic mass.
-  std::optional<explain::IonSpecies> ion;
-  Tolerance tolerance;  // of the observed value
+  std::optional<chemistry::IonSpecies> ion;
+  chemistry::Tolerance tolerance;  // of the observed value
   RuleSet rules = RuleSet::Golden();
   std::optional<Envelope> envelope;  // peak 0 is the observed monoisotopic ion
   IsotopeScoring scoring;

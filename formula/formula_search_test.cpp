@@ -14,11 +14,11 @@ const Decomposer& Default() {
   return decomposer;
 }
 
-const Element* E(const char* symbol) { return explain::FindElement(symbol); }
+const Element* E(const char* symbol) { return chemistry::FindElement(symbol); }
 
-std::optional<explain::IonSpecies> Ion(const char16_t* notation) {
+std::optional<chemistry::IonSpecies> Ion(const char16_t* notation) {
   if (!notation) return std::nullopt;
-  const auto ion = explain::ParseIonSpecies(QStringView(notation));
+  const auto ion = chemistry::ParseIonSpecies(QStringView(notation));
   EXPECT_TRUE(ion.ok());
   return *ion;
 }
@@ -111,14 +111,14 @@ TEST(FindFormulas, AnIonLosesOnlyAtomsItHolds) {
 
 TEST(FindFormulas, TheEnvelopeRanksTheTrueFormulaFirst) {
   // Glutathione, [M+H]+, a 3-peak envelope as its isotope pattern gives it.
-  const std::vector<AtomCount> ion{{E("C"), 10}, {E("H"), 18}, {E("N"), 3}, {E("O"), 6}, {E("S"), 1}};
-  const auto pattern = IsotopePattern(ion, 1);
+  const std::vector<chemistry::AtomCount> ion{{E("C"), 10}, {E("H"), 18}, {E("N"), 3}, {E("O"), 6}, {E("S"), 1}};
+  const auto pattern = chemistry::IsotopePattern(ion, 1);
   Envelope envelope;
   for (int k = 0; k < 3; ++k) envelope.push_back({pattern[k].mz, pattern[k].intensity});
   FormulaQuery query;
   query.observed = pattern[0].mz;
   query.ion = Ion(u"[M+H]+");
-  query.tolerance = {10, Tolerance::Unit::kPpm};
+  query.tolerance = {10, chemistry::Tolerance::Unit::kPpm};
   query.top = 0;
   query.envelope = envelope;
   const auto candidates = FindFormulas(Default(), query);
@@ -131,7 +131,7 @@ TEST(FindFormulas, TheEnvelopeRanksTheTrueFormulaFirst) {
 struct RefusalCase {
   const char* name;
   double observed;
-  std::optional<explain::IonSpecies> ion;
+  std::optional<chemistry::IonSpecies> ion;
   double tolerance;
   const char* message;
 };
@@ -152,8 +152,8 @@ TEST_P(RefusesQueries, SayingWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Queries, RefusesQueries,
     ::testing::Values(
-        RefusalCase{"NoCharge", 200, explain::IonSpecies{1, {}, 0}, 5, "the ion must carry a charge"},
-        RefusalCase{"NoMolecule", 200, explain::IonSpecies{0, {}, 1}, 5, "the ion must hold at least one molecule"},
+        RefusalCase{"NoCharge", 200, chemistry::IonSpecies{1, {}, 0}, 5, "the ion must carry a charge"},
+        RefusalCase{"NoMolecule", 200, chemistry::IonSpecies{0, {}, 1}, 5, "the ion must hold at least one molecule"},
         RefusalCase{"NegativeMass", -200, std::nullopt, 5, "the observed mass must be a positive number"},
         RefusalCase{"ZeroTolerance", 200, std::nullopt, 0, "the tolerance must be a positive number"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -25,7 +25,7 @@ TEST(HypothesisFormulas, TheStrongestIonAndItsEnvelopeGiveTheFormula) {
   const FormulaQuery query = HypothesisQuery(*explanation, best, request);
   EXPECT_DOUBLE_EQ(query.observed, 195.0877);
   ASSERT_TRUE(query.ion.has_value());
-  EXPECT_EQ(explain::IonNotation(*query.ion).toStdString(), "[M+H]+");
+  EXPECT_EQ(chemistry::IonNotation(*query.ion).toStdString(), "[M+H]+");
   ASSERT_TRUE(query.envelope.has_value());
   EXPECT_EQ(query.envelope->size(), 3u);
 

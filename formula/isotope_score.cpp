@@ -6,13 +6,13 @@
 
 namespace velmora::formula {
 
-double IsotopeScore(const std::vector<PatternPeak>& theoretical, const Envelope& observed,
+double IsotopeScore(const std::vector<chemistry::PatternPeak>& theoretical, const Envelope& observed,
                     const IsotopeScoring& scoring) {
   if (theoretical.empty() || observed.empty()) return 0;
   std::size_t compared = observed.size();
   const double theoreticalTotal = [&] {
     double total = 0;
-    for (const PatternPeak& peak : theoretical) total += peak.intensity;
+    for (const chemistry::PatternPeak& peak : theoretical) total += peak.intensity;
     return total;
   }();
   while (compared < theoretical.size() &&

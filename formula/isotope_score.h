@@ -38,7 +38,7 @@ struct IsotopeScoring {
   double detectionLimit = 0.02;
 };
 
-double IsotopeScore(const std::vector<PatternPeak>& theoretical, const Envelope& observed,
+double IsotopeScore(const std::vector<chemistry::PatternPeak>& theoretical, const Envelope& observed,
                     const IsotopeScoring& scoring = {});
 
 // The envelope of an ion in a centroid spectrum: the most intense peak within

@@ -8,9 +8,9 @@
 namespace velmora::formula {
 namespace {
 
-std::vector<AtomCount> Atoms(std::vector<std::pair<const char*, int>> counts) {
-  std::vector<AtomCount> atoms;
-  for (const auto& [symbol, count] : counts) atoms.push_back({explain::FindElement(symbol), count});
+std::vector<chemistry::AtomCount> Atoms(std::vector<std::pair<const char*, int>> counts) {
+  std::vector<chemistry::AtomCount> atoms;
+  for (const auto& [symbol, count] : counts) atoms.push_back({chemistry::FindElement(symbol), count});
   return atoms;
 }
 
@@ -29,13 +29,13 @@ class Patterns : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(Patterns, MassesAndRatios) {
   const PatternCase& c = GetParam();
-  const std::vector<PatternPeak> pattern = IsotopePattern(Atoms(c.atoms), c.charge);
+  const std::vector<chemistry::PatternPeak> pattern = chemistry::IsotopePattern(Atoms(c.atoms), c.charge);
   ASSERT_GE(pattern.size(), 3u);
   EXPECT_NEAR(pattern[0].mz, c.monoMz, 2e-5);
   EXPECT_NEAR(pattern[1].intensity / pattern[0].intensity, c.secondToFirst, c.tolerance);
   EXPECT_NEAR(pattern[2].intensity / pattern[0].intensity, c.thirdToFirst, c.tolerance);
   double sum = 0;
-  for (const PatternPeak& peak : pattern) sum += peak.intensity;
+  for (const chemistry::PatternPeak& peak : pattern) sum += peak.intensity;
   EXPECT_NEAR(sum, 1, 1e-12);
 }
 
@@ -57,20 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
                     0.0508, 0.003}),
     [](const auto& info) { return std::string(info.param.name); });
 
-Envelope AsEnvelope(const std::vector<PatternPeak>& pattern) {
+Envelope AsEnvelope(const std::vector<chemistry::PatternPeak>& pattern) {
   Envelope envelope;
-  for (const PatternPeak& peak : pattern) envelope.push_back({peak.mz, peak.intensity * 1000});
+  for (const chemistry::PatternPeak& peak : pattern) envelope.push_back({peak.mz, peak.intensity * 1000});
   return envelope;
 }
 
 TEST(IsotopeScore, TheTrueFormulaExplainsItsEnvelopeBest) {
-  const auto truth = IsotopePattern(Atoms({{"C", 5}, {"H", 11}, {"N", 1}, {"O", 2}, {"S", 1}}), 0);
+  const auto truth = chemistry::IsotopePattern(Atoms({{"C", 5}, {"H", 11}, {"N", 1}, {"O", 2}, {"S", 1}}), 0);
   Envelope observed = AsEnvelope(truth);
   observed.resize(3);
   // Same nominal mass, no sulfur: almost no M+2.
-  const auto noSulfur = IsotopePattern(Atoms({{"C", 6}, {"H", 15}, {"N", 1}, {"O", 3}}), 0);
+  const auto noSulfur = chemistry::IsotopePattern(Atoms({{"C", 6}, {"H", 15}, {"N", 1}, {"O", 3}}), 0);
   // Twice the carbons: an M+1 far too high.
-  const auto moreCarbon = IsotopePattern(Atoms({{"C", 11}, {"H", 3}, {"N", 1}}), 0);
+  const auto moreCarbon = chemistry::IsotopePattern(Atoms({{"C", 11}, {"H", 3}, {"N", 1}}), 0);
   const double best = IsotopeScore(truth, observed);
   EXPECT_NEAR(best, 0, 1e-9);
   EXPECT_LT(IsotopeScore(noSulfur, observed), best - 5);
@@ -78,11 +78,11 @@ TEST(IsotopeScore, TheTrueFormulaExplainsItsEnvelopeBest) {
 }
 
 TEST(IsotopeScore, APredictedPeakThatIsMissingCosts) {
-  const auto bromine = IsotopePattern(Atoms({{"C", 6}, {"H", 5}, {"Br", 1}}), 0);
+  const auto bromine = chemistry::IsotopePattern(Atoms({{"C", 6}, {"H", 5}, {"Br", 1}}), 0);
   Envelope onlyMonoisotopic{{bromine[0].mz, 100}};
   // A lone peak matches a pattern with nothing above the detection limit
   // after it, but not one that predicts an M+2 as high as M.
-  const auto carbonOnly = IsotopePattern(Atoms({{"C", 1}, {"H", 4}}), 0);
+  const auto carbonOnly = chemistry::IsotopePattern(Atoms({{"C", 1}, {"H", 4}}), 0);
   EXPECT_GT(IsotopeScore(carbonOnly, onlyMonoisotopic), -1);
   EXPECT_LT(IsotopeScore(bromine, onlyMonoisotopic), -100);
 }

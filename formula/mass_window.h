@@ -10,14 +10,14 @@
 
 namespace velmora::formula {
 
-using explain::Tolerance;
+using chemistry::Tolerance;
 
 // Every theoretical mass that the tolerance accepts for this observed mass
 // (Tolerance::Accepts), and a hair more so that rounding never cuts a
 // formula at the edge: callers keep what Accepts keeps.
-inline MassWindow TheoreticalWindow(double observed, Tolerance tolerance) {
+inline MassWindow TheoreticalWindow(double observed, chemistry::Tolerance tolerance) {
   constexpr double kHair = 1e-12;
-  if (tolerance.unit == Tolerance::Unit::kDalton) {
+  if (tolerance.unit == chemistry::Tolerance::Unit::kDalton) {
     return {(observed - tolerance.value) * (1 - kHair), (observed + tolerance.value) * (1 + kHair)};
   }
   const double t = tolerance.value * 1e-6;

@@ -20,10 +20,10 @@ Fault CheckIonList(const std::uint8_t* data, std::size_t size) {
   }
   const int sign = polarity == spectra::Polarity::kNegative ? -1 : 1;
   for (const explain::IonEntry& entry : *list) {
-    const auto again = explain::ParseIonSpecies(entry.notation);
+    const auto again = chemistry::ParseIonSpecies(entry.notation);
     if (!again) return "a canonical notation that does not read: " + entry.notation.toStdString();
     if (!(*again == entry.species)) return "a canonical notation of another ion: " + entry.notation.toStdString();
-    if (explain::IonNotation(*again) != entry.notation) return "two canonical notations of one ion";
+    if (chemistry::IonNotation(*again) != entry.notation) return "two canonical notations of one ion";
     if (!(entry.prior > 0 && entry.prior <= 1)) return "a prior outside (0, 1]";
     if (entry.species.charge * sign <= 0) return "an ion of the other mode";
     if (std::abs(entry.species.charge) > limits.maxCharge || entry.species.multimer > limits.maxMultimer)

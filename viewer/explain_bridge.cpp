@@ -2,9 +2,9 @@
 
 #include "explainer.h"
 #include "explanation_report.h"
-#include "formula.h"
 #include "ion_list.h"
 #include "ion_species.h"
+#include "molecular_formula.h"
 #include "spectrum_processing.h"
 #include "tolerance.h"
 
@@ -34,7 +34,7 @@ namespace {
 // isotope pattern); neither for an empty text.
 struct KnownMass {
   std::optional<double> mass;
-  std::optional<explain::Formula> formula;
+  std::optional<chemistry::Formula> formula;
 };
 
 Expected<KnownMass> ReadKnown(const QString& text) {
@@ -47,11 +47,11 @@ Expected<KnownMass> ReadKnown(const QString& text) {
       return Failure{QStringLiteral("Known M: \"%1\" is not a mass above 0").arg(trimmed)};
     return KnownMass{mass, std::nullopt};
   }
-  Expected<explain::Formula> formula = explain::ParseFormula(trimmed);
+  Expected<chemistry::Formula> formula = chemistry::ParseFormula(trimmed);
   if (!formula) return InField(QStringLiteral("Known M"), formula.failure());
   if (formula->IsEmpty() || formula->HasNegativeCount())
     return Failure{QStringLiteral("Known M: \"%1\" is not the formula of a molecule").arg(trimmed)};
-  return KnownMass{explain::MonoisotopicMass(*formula), *formula};
+  return KnownMass{chemistry::MonoisotopicMass(*formula), *formula};
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ Expected<std::shared_ptr<const ExplainRequest>> ReadRequest(const ViewerSettings
   if (!polarity) return polarity.failure();
   request->polarity = *polarity;
   explain::ExplainRequest& engine = request->engine;
-  Expected<explain::Tolerance> tolerance = explain::ParseTolerance(settings.tolerance);
+  Expected<chemistry::Tolerance> tolerance = chemistry::ParseTolerance(settings.tolerance);
   if (!tolerance) return InField(QStringLiteral("Tolerance"), tolerance.failure());
   engine.tolerance = *tolerance;
   Expected<KnownMass> known = ReadKnown(settings.knownMass);
@@ -158,7 +158,7 @@ std::vector<IonLineCheck> CheckIonList(const QString& text, spectra::Polarity po
       check.message = entries.message();
     } else if (entries->size() == 1) {
       check.ion = entries->front().notation;
-      if (knownMass) check.mz = explain::IonMz(entries->front().species, *knownMass);
+      if (knownMass) check.mz = chemistry::IonMz(entries->front().species, *knownMass);
     } else {
       check.ion = QStringLiteral("%1 ions").arg(entries->size());
     }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 namespace {
 
 IonSpecies Ion(const char* text) {
@@ -199,4 +199,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

@@ -12,12 +12,12 @@
 
 #include "elements.h"
 #include "expected.h"
-#include "formula.h"
+#include "molecular_formula.h"
 
 #include <QString>
 #include <QStringView>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 
 struct IonSpecies {
   int multimer = 1;  // n of [nM...]
@@ -66,4 +66,4 @@ inline double NeutralMassOf(double mz, int multimer, double delta_mass, int char
   return mass / multimer;
 }
 
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 namespace {
 
 struct ElementTable {
@@ -62,4 +62,4 @@ double ProtonMass() {
   return mass;
 }
 
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

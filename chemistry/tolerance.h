@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 
 struct Tolerance {
   enum class Unit { kPpm, kDalton };
@@ -33,4 +33,4 @@ QString ToleranceText(const Tolerance& tolerance);
 inline double ErrorPpm(double observed, double theoretical) { return (observed - theoretical) / theoretical * 1e6; }
 inline double ErrorMilliDalton(double observed, double theoretical) { return (observed - theoretical) * 1e3; }
 
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

@@ -5,12 +5,14 @@
 // neutrons they carry above the monoisotopic ion (the M, M+1, M+2... peaks),
 // each at the abundance-weighted mean of its isotopologues' m/z.
 
-#include "element_ranges.h"
+#include "elements.h"
+#include "molecular_formula.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
-namespace velmora::formula {
+namespace velmora::chemistry {
 
 struct AtomCount {
   const Element* element = nullptr;
@@ -30,4 +32,23 @@ struct PatternPeak {
 std::vector<PatternPeak> IsotopePattern(std::span<const AtomCount> atoms, int charge, int most = 8,
                                         double smallest = 1e-4);
 
-}  // namespace velmora::formula
+// The spacings of the isotope peaks of the field, in Da for a single charge.
+inline constexpr double kCarbon13Spacing = 1.003355;
+inline constexpr double kChlorine37Spacing = 1.99705;
+inline constexpr double kBromine81Spacing = 1.99795;
+inline constexpr double kSulfur34Spacing = 1.99580;
+
+// The last +k peak of a formula's pattern.
+inline constexpr int kFormulaPatternLast = 4;
+
+// The isotope pattern of a neutral formula: relative abundance
+// (monoisotopic = 1) and mean mass of the +k peaks, k = 0..4, from IsoSpec's
+// fine structure. None for an empty formula, one with a loss, one beyond
+// small-molecule sizes or one of a symbol IsoSpec does not know.
+struct FormulaPattern {
+  std::vector<double> relative;
+  std::vector<double> mass;
+};
+std::optional<FormulaPattern> PatternOf(const Formula& formula);
+
+}  // namespace velmora::chemistry

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 namespace {
 
 // Monoisotopic masses and abundances as the atomic mass evaluation and IUPAC
@@ -57,4 +57,4 @@ TEST(ElementTable, ProtonIsHydrogenLessAnElectron) {
 }
 
 }  // namespace
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

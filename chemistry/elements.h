@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 
 // The electron's rest mass in unified atomic mass units (CODATA). An ion of
 // charge z weighs z electrons less than its atoms.
@@ -36,4 +36,4 @@ struct Element {
 // matters); null for a symbol that names no element.
 const Element* FindElement(std::string_view symbol);
 
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 
 // The most atoms of one element a formula holds: enough for any molecule,
 // few enough that sums never overflow.
@@ -90,4 +90,4 @@ Expected<Formula> ParseFormula(QStringView text);
 // count is written with its sign ("H-1"), which the reader does not take.
 QString HillNotation(const Formula& formula);
 
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 namespace {
 
 struct ToleranceCase {
@@ -66,4 +66,4 @@ TEST(ToleranceErrors, PpmAndMilliDalton) {
 }
 
 }  // namespace
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

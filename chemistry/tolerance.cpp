@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 
 bool Tolerance::Accepts(double observed, double theoretical) const {
   return std::abs(observed - theoretical) <= AbsoluteAt(theoretical);
@@ -40,4 +40,4 @@ QString ToleranceText(const Tolerance& tolerance) {
   return QString::number(tolerance.value, 'g', 12) + (tolerance.unit == Tolerance::Unit::kPpm ? QStringLiteral("ppm") : QStringLiteral("Da"));
 }
 
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

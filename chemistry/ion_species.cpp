@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 namespace {
 
 constexpr int kMaxMultimer = 100;
@@ -313,4 +313,4 @@ Expected<IonSpecies> ParseIonSpecies(QStringView whole) {
 
 QString IonNotation(const IonSpecies& ion) { return Decomposer(ion).Best(); }
 
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

@@ -1,11 +1,12 @@
 #include "isotope_pattern.h"
 
+#include <IsoSpec++/fixedEnvelopes.h>
 #include <IsoSpec++/isoSpec++.h>
 
 #include <cmath>
 #include <cstdlib>
 
-namespace velmora::formula {
+namespace velmora::chemistry {
 namespace {
 
 // The mass that one more neutron adds on average in organic ions (13C-12C):
@@ -70,7 +71,7 @@ std::vector<PatternPeak> IsotopePattern(std::span<const AtomCount> atoms, int ch
   const double divisor = charge == 0 ? 1 : std::abs(charge);
   for (int k = 0; k < most; ++k) {
     if (weight[k] < smallest * total) break;
-    const double mass = weightedMass[k] / weight[k] - charge * explain::kElectronMass;
+    const double mass = weightedMass[k] / weight[k] - charge * kElectronMass;
     peaks.push_back({mass / divisor, weight[k]});
   }
   double sum = 0;
@@ -79,4 +80,40 @@ std::vector<PatternPeak> IsotopePattern(std::span<const AtomCount> atoms, int ch
   return peaks;
 }
 
-}  // namespace velmora::formula
+std::optional<FormulaPattern> PatternOf(const Formula& formula) {
+  if (formula.IsEmpty() || formula.HasNegativeCount()) return std::nullopt;
+  // Beyond small-molecule sizes the fine structure grows without bound; such
+  // a formula is left to the bound for unknown molecules.
+  long long atoms = 0;
+  for (const ElementCount& e : formula.Counts()) atoms += e.count;
+  if (atoms > 20000) return std::nullopt;
+  std::string text;
+  for (const ElementCount& e : formula.Counts()) text += e.symbol + std::to_string(e.count);
+  try {
+    IsoSpec::FixedEnvelope fine = IsoSpec::FixedEnvelope::FromThreshold(IsoSpec::Iso(text.c_str()), 1e-7, false);
+    const double mono = MonoisotopicMass(formula);
+    FormulaPattern pattern;
+    pattern.relative.assign(kFormulaPatternLast + 1, 0);
+    pattern.mass.assign(kFormulaPatternLast + 1, 0);
+    const double* masses = fine.masses();
+    const double* probs = fine.probs();
+    for (std::size_t c = 0; c < fine.confs_no(); ++c) {
+      const long k = std::lround(masses[c] - mono);
+      if (k < 0 || k > kFormulaPatternLast) continue;
+      pattern.relative[k] += probs[c];
+      pattern.mass[k] += probs[c] * masses[c];
+    }
+    if (pattern.relative[0] <= 0) return std::nullopt;
+    const double base = pattern.relative[0];
+    for (int k = 0; k <= kFormulaPatternLast; ++k) {
+      pattern.mass[k] = pattern.relative[k] > 0 ? pattern.mass[k] / pattern.relative[k] : mono + k * kCarbon13Spacing;
+      pattern.relative[k] /= base;
+    }
+    return pattern;
+  } catch (...) {
+    // IsoSpec throws on a symbol it does not know; such a formula has no pattern.
+    return std::nullopt;
+  }
+}
+
+}  // namespace velmora::chemistry

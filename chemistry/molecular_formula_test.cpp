@@ -1,8 +1,8 @@
-#include "formula.h"
+#include "molecular_formula.h"
 
 #include <gtest/gtest.h>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 namespace {
 
 // Monoisotopic masses as PubChem publishes them (of neutral molecules).
@@ -85,4 +85,4 @@ TEST(FormulaArithmetic, SignedCountsCancel) {
 }
 
 }  // namespace
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry

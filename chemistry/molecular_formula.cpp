@@ -1,4 +1,4 @@
-#include "formula.h"
+#include "molecular_formula.h"
 
 #include "elements.h"
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <limits>
 
-namespace velmora::explain {
+namespace velmora::chemistry {
 namespace {
 
 // The abbreviations of solvents and acids that adduct tables use; each reads
@@ -204,4 +204,4 @@ QString HillNotation(const Formula& formula) {
   return text;
 }
 
-}  // namespace velmora::explain
+}  // namespace velmora::chemistry
