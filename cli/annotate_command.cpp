@@ -26,7 +26,7 @@ CommandOutcome RunAnnotate(const AnnotateOptions& options, const RunContext& con
   }
   // As Go reads cbParentMS: the entry that the paste selected, unless the
   // user typed another.
-  const auto parentOf = [&](const SpectrumReading& reading) {
+  const auto parentOf = [&](const PasteTextReading& reading) {
     return options.parentIon ? ArgumentText(*options.parentIon) : SelectedParentText(reading);
   };
   // A spectrum text, or the one spectrum --spectrum picks: Go on it, as the

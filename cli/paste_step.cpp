@@ -53,7 +53,7 @@ Expected<QString> ReadSpectrumSource(const SpectrumSource& source) {
   return ReadLocalTextFile(ArgumentPath(source.file.value_or(kStandardInputArgument)));
 }
 
-Expected<SpectrumReading> PasteSpectrum(const QString& text, const SpectrumSource& source) {
+Expected<PasteTextReading> PasteSpectrum(const QString& text, const SpectrumSource& source) {
   // Named in the messages: only the clipboard gets the clipboard's.
   const QString sourceName = TextSourceName(ArgumentPath(source.file.value_or(kStandardInputArgument)));
   return ReadPastedSpectrum(text, ArgumentText(source.mriText), ArgumentText(source.mriiText), sourceName);

@@ -1,11 +1,11 @@
 // velmora-cli spectra: the spectra of any supported file as a table, one row
 // per spectrum or one per peak, also the way to convert a file to a table.
 
+#include "paste_text_reader.h"
 #include "spectrum_processing.h"
 #include "spectrum_reading.h"
-#include "spectrum_table.h"
-#include "spectrum_reader.h"
 #include "spectrum_sources.h"
+#include "spectrum_table.h"
 #include "subcommands.h"
 
 #include <QLocale>
@@ -219,8 +219,9 @@ Subcommand AddSpectraCommand(CLI::App& parent) {
   auto options = std::make_shared<SpectraOptions>();
   CLI::App* command = parent.add_subcommand(
       "spectra",
-      "The spectra of MGF, MSP, MassBank, peak-list, mzML and mzXML files, and of spectrum texts of Paste MS, as a "
-      "table.");
+      "Lists spectra: every spectrum of MGF, MSP, MassBank, peak-list, mzML and mzXML files and of spectrum texts "
+      "of Paste MS, with its peaks if asked, as a table (for the masses and parent ion that Paste MS takes from one "
+      "spectrum, see spectrum).");
   command->add_option("files", options->files, "Spectrum files, of any of these formats, told apart by their content; "
                                                "- or no file for standard input.")
       ->type_name(kFileTypeName);

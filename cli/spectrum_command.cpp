@@ -36,7 +36,9 @@ CommandOutcome RunSpectrum(const SpectrumSource& source) {
 Subcommand AddSpectrumCommand(CLI::App& parent) {
   auto source = std::make_shared<SpectrumSource>();
   CLI::App* command = parent.add_subcommand(
-      "spectrum", "Paste MS of the table-driven window: the observed masses and the parent ion of a spectrum text.");
+      "spectrum",
+      "Paste MS of the table-driven window on one spectrum: the observed masses and the parent ion it takes from it "
+      "(to list the spectra of files and their peaks, see spectra).");
   AddSpectrumFileOption(*command, *source);
   AddSpectrumChoiceOption(*command, *source, "Without it the file must hold one spectrum.");
   AddSpectrumOptions(*command, *source);

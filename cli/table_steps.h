@@ -5,8 +5,8 @@
 
 #include "command_options.h"
 #include "expected.h"
+#include "paste_text_reader.h"
 #include "species_table.h"
-#include "spectrum_reader.h"
 
 #include "initial_texts.h"
 
@@ -52,13 +52,13 @@ Expected<QString> ReadSpectrumSource(const SpectrumSource& source);
 
 // Paste MS on that text: its two messages, then the reader. A reader failure
 // names the file, as a file dropped on the window does.
-Expected<SpectrumReading> PasteSpectrum(const QString& text, const SpectrumSource& source);
+Expected<PasteTextReading> PasteSpectrum(const QString& text, const SpectrumSource& source);
 
 // One spectrum as Paste MS reads it, with its place ("run.mgf, spectrum 2
 // (\"title\")", or the source's name for a spectrum text) for labels.
 struct PastedSpectrum {
   QString place;
-  SpectrumReading reading;
+  PasteTextReading reading;
   bool fromText = false;  // a spectrum text, read as the clipboard's
 };
 

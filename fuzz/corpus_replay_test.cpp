@@ -41,7 +41,7 @@ TEST_P(CorpusReplayTest, EveryKeptInputKeepsTheProperty) {
 const Reader kReaders[] = {
     {"conversions", &CheckConversions},
     {"species_table_loader", &CheckSpeciesTableLoader},
-    {"spectrum_reader", &CheckSpectrumReader},
+    {"paste_text_reader", &CheckPasteTextReader},
     {"composition_search", &CheckCompositionSearch},
     {"formula_decomposition", &CheckFormulaDecomposition},
     {"mgf_reader", &CheckMgfReader},

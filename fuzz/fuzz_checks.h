@@ -25,11 +25,11 @@ Fault CheckConversions(const std::uint8_t* data, std::size_t size);
 // an odd mode byte is the negative mode.
 Fault CheckSpeciesTableLoader(const std::uint8_t* data, std::size_t size);
 
-// spectrum_reader: "<locale byte><minimal relative intensity>|<isotope
+// paste_text_reader: "<locale byte><minimal relative intensity>|<isotope
 // percentage>|<text>", an odd locale byte for the comma locale; the texts are
 // UTF-8, or for the spectrum raw UTF-16 when the locale byte has bit 1 set,
 // and a spectrum text without the signature gets it put in front.
-Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size);
+Fault CheckPasteTextReader(const std::uint8_t* data, std::size_t size);
 
 // composition_search: "<charge text>|<type limit text>|<observed text>|<option
 // bytes>|<table bytes>": the texts are UTF-8; the table is the molecule and up

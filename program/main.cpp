@@ -1,9 +1,9 @@
 #include "app_font.h"
-#include "form1.h"
-#include "form2.h"
+#include "message_texts.h"
 #include "program_folder.h"
 #include "program_windows.h"
-#include "message_texts.h"
+#include "start_window.h"
+#include "table_window.h"
 #include "velmora_version.h"
 
 #include <QApplication>
@@ -97,7 +97,7 @@ int Run(int argc, char** argv) {
   velmora::ApplyProgramFont(app);
   QApplication::setWindowIcon(velmora::ProgramIcon());
 
-  velmora::Form2 start;
+  velmora::StartWindow start;
   velmora::AddProgramWindowButtons(start);
   start.show();
   QStringList files = QApplication::arguments().mid(1);

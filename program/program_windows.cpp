@@ -1,9 +1,9 @@
 #include "program_windows.h"
 
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
+#include "combination_window.h"
 #include "spectrum_window.h"
+#include "start_window.h"
+#include "table_window.h"
 #include "window_opener.h"
 
 #include <QKeySequence>
@@ -25,13 +25,13 @@ viewer::SpectrumWindow* OpenSpectrumWindow(const QStringList& files) {
   return window;
 }
 
-void AddProgramWindowButtons(Form2& start) {
-  static QPointer<Form1> form1;
+void AddProgramWindowButtons(StartWindow& start) {
+  static QPointer<TableWindow> tableWindow;
   start.AddWindowButton(QStringLiteral("cmdOpenForm1"), QStringLiteral("Table-driven search"),
-                        QKeySequence(Qt::CTRL | Qt::Key_1), [] { ShowSingleWindow(form1); });
-  static QPointer<Form3> form3;
+                        QKeySequence(Qt::CTRL | Qt::Key_1), [] { ShowSingleWindow(tableWindow); });
+  static QPointer<CombinationWindow> combinationWindow;
   start.AddWindowButton(QStringLiteral("cmdOpenForm3"), QStringLiteral("Combinations"),
-                        QKeySequence(Qt::CTRL | Qt::Key_2), [] { ShowSingleWindow(form3); });
+                        QKeySequence(Qt::CTRL | Qt::Key_2), [] { ShowSingleWindow(combinationWindow); });
   start.AddWindowButton(QStringLiteral("cmdOpenSpectrum"), QStringLiteral("Spectrum\u2026"),
                         QKeySequence(Qt::CTRL | Qt::Key_3), [] { OpenSpectrumWindow({}); });
 }

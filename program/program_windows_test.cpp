@@ -1,7 +1,7 @@
 #include "program_windows.h"
 
-#include "form2.h"
 #include "spectrum_window.h"
+#include "start_window.h"
 #include "viewer_settings.h"
 #include "window_test_support.h"
 
@@ -33,8 +33,8 @@ viewer::SpectrumWindow* OpenSpectrumWindowFound() {
 }
 
 TEST(ProgramWindowsTest, TheSpectrumButtonStandsBelowTheOthersAndMovesNoControl) {
-  Form2 plain;
-  Form2 start;
+  StartWindow plain;
+  StartWindow start;
   AddProgramWindowButtons(start);
   const QMap<QString, QRect> before = Geometries(plain);
   const QMap<QString, QRect> after = Geometries(start);
@@ -57,7 +57,7 @@ TEST(ProgramWindowsTest, ControlThreeOpensTheSpectrumWindowOnce) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   viewer::SetViewerSettingsFileForTesting(folder.filePath(QStringLiteral("settings.ini")));
-  Form2 start;
+  StartWindow start;
   AddProgramWindowButtons(start);
   start.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));

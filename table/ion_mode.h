@@ -16,7 +16,7 @@ namespace velmora {
 struct IonModeTexts {
   QString ionLabel;          // Label1
   QString signLabel;         // Label2
-  QString windowCaption;     // Form1
+  QString windowCaption;     // TableWindow
   QString chargeNumberText;  // txtChargeNum
 };
 

@@ -3,12 +3,12 @@
 //   velmora_render_windows <output folder>
 
 #include "app_font.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
+#include "combination_window.h"
 #include "program_folder.h"
 #include "program_windows.h"
 #include "spectrum_window.h"
+#include "start_window.h"
+#include "table_window.h"
 #include "viewer_settings.h"
 
 #include <QApplication>
@@ -89,26 +89,26 @@ int main(int argc, char** argv) {
   QDir().mkpath(folder);
 
   bool ok = true;
-  velmora::Form2 form2;
-  velmora::AddProgramWindowButtons(form2);
-  auto* tabs = form2.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+  velmora::StartWindow startWindow;
+  velmora::AddProgramWindowButtons(startWindow);
+  auto* tabs = startWindow.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
   const char* tabFiles[] = {"form2-positive.png", "form2-negative.png", "form2-about.png"};
   for (int i = 0; i < 3 && tabs; ++i) {
     tabs->setCurrentIndex(i);
-    ok = Save(form2, folder, QString::fromLatin1(tabFiles[i])) && ok;
+    ok = Save(startWindow, folder, QString::fromLatin1(tabFiles[i])) && ok;
   }
-  form2.close();
+  startWindow.close();
 
-  velmora::Form1 form1;
-  ok = Save(form1, folder, QStringLiteral("form1.png")) && ok;
+  velmora::TableWindow tableWindow;
+  ok = Save(tableWindow, folder, QStringLiteral("form1.png")) && ok;
   // The same window after a Go over the sample positive table beside the
   // tool, in a folder of its own so that no 1.txt of the user's is touched.
   QTemporaryDir scratch;
   QFile::copy(velmora::ProgramFile(QStringLiteral("positive.txt")), scratch.filePath(QStringLiteral("positive.txt")));
   velmora::SetProgramFolderForTesting(QDir::toNativeSeparators(scratch.path()));
-  auto* parent = form1.findChild<QComboBox*>(QStringLiteral("cbParentMS"));
-  auto* observed = form1.findChild<QLineEdit*>(QStringLiteral("txtAdductIon"));
-  auto* go = form1.findChild<QPushButton*>(QStringLiteral("cmdRefresh"));
+  auto* parent = tableWindow.findChild<QComboBox*>(QStringLiteral("cbParentMS"));
+  auto* observed = tableWindow.findChild<QLineEdit*>(QStringLiteral("txtAdductIon"));
+  auto* go = tableWindow.findChild<QPushButton*>(QStringLiteral("cmdRefresh"));
   if (parent && observed && go) {
     parent->setEditText(QStringLiteral("301"));
     observed->setText(QStringLiteral("323 301 339 342 364"));
@@ -116,14 +116,14 @@ int main(int argc, char** argv) {
     QElapsedTimer waited;
     waited.start();
     while (!go->isEnabled() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
-    ok = Save(form1, folder, QStringLiteral("form1-results.png")) && ok;
+    ok = Save(tableWindow, folder, QStringLiteral("form1-results.png")) && ok;
   }
   velmora::SetProgramFolderForTesting(QString());
-  form1.close();
+  tableWindow.close();
 
-  velmora::Form3 form3;
-  ok = Save(form3, folder, QStringLiteral("form3.png")) && ok;
-  form3.close();
+  velmora::CombinationWindow combinationWindow;
+  ok = Save(combinationWindow, folder, QStringLiteral("form3.png")) && ok;
+  combinationWindow.close();
 
   ok = RenderSpectrumWindow(folder, false) && ok;
   ok = RenderSpectrumWindow(folder, true) && ok;

@@ -11,7 +11,7 @@ QVariant NumberAlignment() { return QVariant(Qt::AlignRight | Qt::AlignVCenter);
 
 }  // namespace
 
-void HypothesisTableModel::SetExplanation(SharedExplanation explanation) {
+void HypothesisTableModel::SetExplanation(SharedAnswer explanation) {
   beginResetModel();
   explanation_ = std::move(explanation);
   endResetModel();
@@ -26,7 +26,7 @@ int HypothesisTableModel::columnCount(const QModelIndex& parent) const { return 
 
 QVariant HypothesisTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const Hypothesis& hypothesis = explanation_->hypotheses[static_cast<std::size_t>(index.row())];
+  const AnswerHypothesis& hypothesis = explanation_->hypotheses[static_cast<std::size_t>(index.row())];
   if (role == kSourceRowRole) return index.row();
   if (role == Qt::TextAlignmentRole) return index.column() == kIons ? QVariant() : NumberAlignment();
   const bool sort = role == kSortRole;
@@ -66,7 +66,7 @@ QVariant HypothesisTableModel::headerData(int section, Qt::Orientation orientati
   }
 }
 
-void PeakTableModel::SetExplanation(SharedExplanation explanation, int hypothesis) {
+void PeakTableModel::SetExplanation(SharedAnswer explanation, int hypothesis) {
   beginResetModel();
   explanation_ = std::move(explanation);
   hypothesis_ = hypothesis;
@@ -82,7 +82,7 @@ void PeakTableModel::SetHypothesis(int hypothesis) {
   endResetModel();
 }
 
-const Hypothesis* PeakTableModel::ChosenHypothesis() const {
+const AnswerHypothesis* PeakTableModel::ChosenHypothesis() const {
   if (!explanation_ || hypothesis_ < 0 || hypothesis_ >= static_cast<int>(explanation_->hypotheses.size()))
     return nullptr;
   return &explanation_->hypotheses[static_cast<std::size_t>(hypothesis_)];
@@ -96,7 +96,7 @@ void PeakTableModel::Rebuild() {
   const auto& peaks = explanation_->spectrum.peaks;
   for (const spectra::Peak& peak : peaks) basePeak_ = std::max(basePeak_, peak.intensity);
   std::vector<std::vector<int>> byPeak(peaks.size());
-  if (const Hypothesis* chosen = ChosenHypothesis()) {
+  if (const AnswerHypothesis* chosen = ChosenHypothesis()) {
     for (std::size_t a = 0; a < chosen->annotations.size(); ++a) {
       const int peak = chosen->annotations[a].peak;
       if (peak >= 0 && peak < static_cast<int>(peaks.size()))
@@ -115,7 +115,7 @@ void PeakTableModel::Rebuild() {
 }
 
 const PeakAnnotation* PeakTableModel::AnnotationAt(int row) const {
-  const Hypothesis* chosen = ChosenHypothesis();
+  const AnswerHypothesis* chosen = ChosenHypothesis();
   if (!chosen || row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
   const int annotation = rows_[static_cast<std::size_t>(row)].annotation;
   return annotation < 0 ? nullptr : &chosen->annotations[static_cast<std::size_t>(annotation)];

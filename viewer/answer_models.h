@@ -5,7 +5,7 @@
 // same shared explanation; the window sorts them through proxies, whose sort
 // role gives numbers as numbers.
 
-#include "explanation.h"
+#include "answer.h"
 
 #include <QAbstractTableModel>
 
@@ -24,8 +24,8 @@ class HypothesisTableModel : public QAbstractTableModel {
 
   using QAbstractTableModel::QAbstractTableModel;
 
-  void SetExplanation(SharedExplanation explanation);
-  const SharedExplanation& explanation() const { return explanation_; }
+  void SetExplanation(SharedAnswer explanation);
+  const SharedAnswer& explanation() const { return explanation_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -33,13 +33,13 @@ class HypothesisTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
  private:
-  SharedExplanation explanation_;
+  SharedAnswer explanation_;
 };
 
 // One row of the peak table: a peak, and the annotation of the chosen
 // hypothesis that explains it (none for an unexplained peak). A peak that
 // two ions explain has two rows.
-struct PeakRow {
+struct PeakTableRow {
   int peak = 0;
   int annotation = -1;  // index into the hypothesis' annotations, -1 for none
 };
@@ -64,14 +64,14 @@ class PeakTableModel : public QAbstractTableModel {
   using QAbstractTableModel::QAbstractTableModel;
 
   // hypothesis: index into the explanation's hypotheses, -1 for none.
-  void SetExplanation(SharedExplanation explanation, int hypothesis);
+  void SetExplanation(SharedAnswer explanation, int hypothesis);
   void SetHypothesis(int hypothesis);
-  const SharedExplanation& explanation() const { return explanation_; }
+  const SharedAnswer& explanation() const { return explanation_; }
   int hypothesis() const { return hypothesis_; }
   // The chosen hypothesis, or null.
-  const Hypothesis* ChosenHypothesis() const;
+  const AnswerHypothesis* ChosenHypothesis() const;
 
-  const PeakRow& RowAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  const PeakTableRow& RowAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
   const PeakAnnotation* AnnotationAt(int row) const;
   // The first row of the peak, -1 when there is none.
   int RowOfPeak(int peak) const;
@@ -84,10 +84,10 @@ class PeakTableModel : public QAbstractTableModel {
  private:
   void Rebuild();
 
-  SharedExplanation explanation_;
+  SharedAnswer explanation_;
   int hypothesis_ = -1;
   double basePeak_ = 0;
-  std::vector<PeakRow> rows_;
+  std::vector<PeakTableRow> rows_;
   std::vector<int> firstRowOfPeak_;
 };
 

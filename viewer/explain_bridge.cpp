@@ -99,7 +99,7 @@ Expected<std::shared_ptr<const ExplainRequest>> ReadRequest(const ViewerSettings
   return std::shared_ptr<const ExplainRequest>(std::move(request));
 }
 
-Expected<Explanation> ExplainSpectrum(spectra::Spectrum spectrum, const QString& spectrumName,
+Expected<Answer> ExplainSpectrum(spectra::Spectrum spectrum, const QString& spectrumName,
                                       const ExplainRequest& request) {
   explain::ExplainRequest engine = request.engine;
   // A product-ion scan is explained by its precursor, as the command line does.
@@ -110,14 +110,14 @@ Expected<Explanation> ExplainSpectrum(spectra::Spectrum spectrum, const QString&
   Expected<explain::Explanation> answer = explain::Explain(spectrum.peaks, engine);
   if (!answer) return Failure{QStringLiteral("%1: %2").arg(spectrumName, answer.message()), answer.failure().kind};
 
-  Explanation explanation;
+  Answer explanation;
   explanation.spectrumName = spectrumName;
   explanation.spectrum = std::move(spectrum);
   // The table and the plot show the peaks the engine used (those above the
   // minimum intensity), which its rows count in.
   explanation.spectrum.peaks = answer->peaks;
   for (const explain::Hypothesis& found : answer->hypotheses) {
-    Hypothesis hypothesis;
+    AnswerHypothesis hypothesis;
     hypothesis.rank = found.rank;
     hypothesis.neutralMass = found.neutralMass;
     hypothesis.score = found.score;
@@ -167,7 +167,7 @@ std::vector<IonLineCheck> CheckIonList(const QString& text, spectra::Polarity po
   return checks;
 }
 
-QString AnswerReportText(const Explanation& explanation, bool csv) {
+QString AnswerReportText(const Answer& explanation, bool csv) {
   const auto format = csv ? explain::ReportFormat::kCsv : explain::ReportFormat::kTsv;
   QStringList lines{explain::ReportHeader(format)};
   if (explanation.engine)

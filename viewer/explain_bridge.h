@@ -5,9 +5,9 @@
 // does not read), the engine's answer turned into what the tables and the
 // plot show, and the line-by-line check of an ion list being edited.
 
-#include "explainer.h"
+#include "answer.h"
 #include "expected.h"
-#include "explanation.h"
+#include "explainer.h"
 #include "spectrum.h"
 #include "viewer_settings.h"
 
@@ -30,7 +30,7 @@ Expected<std::shared_ptr<const ExplainRequest>> ReadRequest(const ViewerSettings
                                                            const spectra::Spectrum& spectrum, const QString& place);
 
 // The engine's answer for the spectrum. Runs on a worker thread.
-Expected<Explanation> ExplainSpectrum(spectra::Spectrum spectrum, const QString& spectrumName,
+Expected<Answer> ExplainSpectrum(spectra::Spectrum spectrum, const QString& spectrumName,
                                       const ExplainRequest& request);
 
 // The known neutral mass: empty text for an unknown M, a number, or a
@@ -51,7 +51,7 @@ std::vector<IonLineCheck> CheckIonList(const QString& text, spectra::Polarity po
 // The whole answer as the command line's explanation writes it: its header
 // and one row per explained peak of every hypothesis, in rank order (CSV or
 // TSV), each line ending in "\n".
-QString AnswerReportText(const Explanation& explanation, bool csv);
+QString AnswerReportText(const Answer& explanation, bool csv);
 
 // The shipped list of the polarity, as text the dialog can edit.
 QString DefaultIonListText(spectra::Polarity polarity);

@@ -23,7 +23,7 @@ const Expected<formula::Decomposer>& SharedDecomposer() {
 
 }  // namespace
 
-Expected<std::vector<formula::FormulaCandidate>> HypothesisFormulaCandidates(const Explanation& explanation,
+Expected<std::vector<formula::FormulaCandidate>> HypothesisFormulaCandidates(const Answer& explanation,
                                                                              int hypothesis, int top) {
   if (!explanation.engine || hypothesis < 0 ||
       hypothesis >= static_cast<int>(explanation.engine->answer.hypotheses.size()))

@@ -4,7 +4,7 @@
 // the elemental compositions (CHNOPS, golden rules) whose ion fits the
 // hypothesis' strongest explained peak, scored by its isotope envelope.
 
-#include "explanation.h"
+#include "answer.h"
 #include "expected.h"
 #include "formula_search.h"
 
@@ -18,7 +18,7 @@ inline constexpr int kFormulaCandidatesShown = 10;
 
 // Runs on a worker thread; the first call builds the decomposition tables
 // that every later one shares.
-Expected<std::vector<formula::FormulaCandidate>> HypothesisFormulaCandidates(const Explanation& explanation,
+Expected<std::vector<formula::FormulaCandidate>> HypothesisFormulaCandidates(const Answer& explanation,
                                                                              int hypothesis, int top);
 
 class FormulaTableModel : public QAbstractTableModel {

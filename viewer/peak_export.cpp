@@ -41,9 +41,9 @@ QStringList ExportColumns() {
 }
 
 QStringList ExportCells(const PeakTableModel& model, int row) {
-  const Explanation& explanation = *model.explanation();
+  const Answer& explanation = *model.explanation();
   const spectra::Peak& peak = explanation.spectrum.peaks[static_cast<std::size_t>(model.RowAt(row).peak)];
-  const Hypothesis* hypothesis = model.ChosenHypothesis();
+  const AnswerHypothesis* hypothesis = model.ChosenHypothesis();
   const PeakAnnotation* annotation = model.AnnotationAt(row);
   QStringList cells;
   cells << explanation.spectrumName;

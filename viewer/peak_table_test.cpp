@@ -11,13 +11,13 @@ namespace {
 
 // Caffeine, C8H10N4O2, M = 194.080376: [M+H]+ at 195.087652 with its 13C
 // peak at 196.091007, [M+Na]+ at 217.069596, and a peak nothing explains.
-SharedExplanation CaffeineExplanation() {
-  auto explanation = std::make_shared<Explanation>();
+SharedAnswer CaffeineExplanation() {
+  auto explanation = std::make_shared<Answer>();
   explanation->spectrumName = QStringLiteral("caffeine, 10 eV");
   explanation->spectrum.title = explanation->spectrumName;
   explanation->spectrum.index = 1;
   explanation->spectrum.peaks = {{195.0879, 1000}, {196.0911, 100}, {217.0699, 500}, {300.12345, 20}};
-  Hypothesis first;
+  AnswerHypothesis first;
   first.rank = 1;
   first.neutralMass = 194.080376;
   first.score = 12.5;
@@ -28,7 +28,7 @@ SharedExplanation CaffeineExplanation() {
                        {2, QStringLiteral("[M+Na]+"), 1, 0, 217.069596, 1.40, 0.304}};
   // A second reading of the same peaks: the 217 peak as the [M+H]+ of a
   // heavier M, which also has a potassium adduct at the 195 peak's place.
-  Hypothesis second;
+  AnswerHypothesis second;
   second.rank = 2;
   second.neutralMass = 216.062350;
   second.score = 3.25;
@@ -59,7 +59,7 @@ TEST(PeakTableTest, EveryPeakHasARowWithWhatTheChosenHypothesisSaysOfIt) {
 }
 
 TEST(PeakTableTest, APeakThatTwoIonsExplainHasTwoRows) {
-  auto explanation = std::make_shared<Explanation>(*CaffeineExplanation());
+  auto explanation = std::make_shared<Answer>(*CaffeineExplanation());
   explanation->hypotheses.front().annotations.push_back(
       {3, QStringLiteral("[2M+H]+"), 1, 0, 300.1230, 1.5, 0.45});
   explanation->hypotheses.front().annotations.push_back(

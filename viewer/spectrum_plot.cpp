@@ -91,7 +91,7 @@ QColor SpectrumPlot::HypothesisColour(int hypothesis) {
   return QColor(kHypothesisColours[static_cast<std::size_t>(((hypothesis % n) + n) % n)]);
 }
 
-void SpectrumPlot::SetExplanation(SharedExplanation explanation, int hypothesis) {
+void SpectrumPlot::SetExplanation(SharedAnswer explanation, int hypothesis) {
   const bool sameSpectrum = explanation_ && explanation && explanation_->spectrum.index == explanation->spectrum.index &&
                             explanation_->spectrumName == explanation->spectrumName &&
                             explanation_->spectrum.peaks.size() == explanation->spectrum.peaks.size();
@@ -187,7 +187,7 @@ void SpectrumPlot::Rebuild() {
 
   QList<QPointF> isotopePoints;
   if (hypothesis_ >= 0 && hypothesis_ < hypotheses) {
-    const Hypothesis& chosen = explanation_->hypotheses[static_cast<std::size_t>(hypothesis_)];
+    const AnswerHypothesis& chosen = explanation_->hypotheses[static_cast<std::size_t>(hypothesis_)];
     const QColor colour = HypothesisColour(hypothesis_);
     // One label a peak: a peak that two ions explain shows both.
     std::vector<QStringList> texts(peaks.size());

@@ -11,7 +11,7 @@
 // whole spectrum again, click on a peak to pick it. Keys: + and - zoom,
 // Left and Right pan, Home shows everything.
 
-#include "explanation.h"
+#include "answer.h"
 
 #include <QChartView>
 #include <QColor>
@@ -37,7 +37,7 @@ class SpectrumPlot : public QChartView {
   ~SpectrumPlot() override;
 
   // hypothesis: index into the explanation's hypotheses, -1 for none.
-  void SetExplanation(SharedExplanation explanation, int hypothesis);
+  void SetExplanation(SharedAnswer explanation, int hypothesis);
   void SetHypothesis(int hypothesis);
   // The peak drawn picked out; -1 for none.
   void SetHighlightedPeak(int peak);
@@ -88,7 +88,7 @@ class SpectrumPlot : public QChartView {
   double MzAt(double viewX) const;
   std::pair<double, double> FullRange() const;
 
-  SharedExplanation explanation_;
+  SharedAnswer explanation_;
   int hypothesis_ = -1;
   int highlighted_ = -1;
   QValueAxis* axisX_ = nullptr;

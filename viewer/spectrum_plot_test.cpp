@@ -13,11 +13,11 @@ namespace {
 // Caffeine, M = 194.080376: [M+H]+ at 195.087652 with its 13C peak, [M+Na]+
 // at 217.069596, and beside the [M+Na]+ a weaker peak that [M+H-H2O]+ of a
 // heavier M would explain, close enough for the two labels to collide.
-SharedExplanation Crowded() {
-  auto explanation = std::make_shared<Explanation>();
+SharedAnswer Crowded() {
+  auto explanation = std::make_shared<Answer>();
   explanation->spectrumName = QStringLiteral("caffeine");
   explanation->spectrum.peaks = {{195.0879, 1000}, {196.0911, 100}, {217.0699, 500}, {217.2, 450}, {300.12, 20}};
-  Hypothesis first;
+  AnswerHypothesis first;
   first.neutralMass = 194.080376;
   first.annotations = {{0, QStringLiteral("[M+H]+"), 1, 0, 195.087652, 1.27, 0.25},
                        {1, QStringLiteral("[M+H]+"), 1, 1, 196.091007, 0.47, 0.09},
@@ -70,7 +70,7 @@ TEST_F(SpectrumPlotTest, WheelAndKeysZoomAboutTheViewAndHomeShowsItAll) {
 QPoint PeakTop(const SpectrumPlot& plot, int peak) { return plot.PeakTopInView(peak).toPoint() + QPoint(0, 3); }
 
 TEST_F(SpectrumPlotTest, AClickOnAPeakPicksItAndADragZoomsIntoItsMzRange) {
-  const SharedExplanation crowded = Crowded();
+  const SharedAnswer crowded = Crowded();
   const auto& peaks = crowded->spectrum.peaks;
   QSignalSpy clicked(&plot_, &SpectrumPlot::peakClicked);
   QTest::mouseClick(plot_.viewport(), Qt::LeftButton, {}, PeakTop(plot_, 4));

@@ -7,7 +7,7 @@
 // A file, spectrum or setting that cannot be used is named in the status
 // line, and the last good answer stays on screen.
 
-#include "explanation.h"
+#include "answer.h"
 #include "spectrum_catalogue.h"
 #include "viewer_settings.h"
 
@@ -54,7 +54,7 @@ class SpectrumWindow : public QMainWindow {
   void PasteSpectrum();
 
   // The answer on screen, or null.
-  const SharedExplanation& explanation() const { return explanation_; }
+  const SharedAnswer& explanation() const { return explanation_; }
   QString statusText() const;
   bool busy() const;
 
@@ -79,7 +79,7 @@ class SpectrumWindow : public QMainWindow {
 
  private:
   using CatalogueResult = Expected<SpectrumCatalogue>;
-  using ExplanationResult = Expected<Explanation>;
+  using ExplanationResult = Expected<Answer>;
 
   void BuildMenus();
   QWidget* BuildChooserPanel();
@@ -98,7 +98,7 @@ class SpectrumWindow : public QMainWindow {
   void OnSettingChanged();
   void StartExplaining();
   void OnExplainFinished(QFutureWatcher<ExplanationResult>* watcher, int job);
-  void ShowExplanation(SharedExplanation explanation);
+  void ShowExplanation(SharedAnswer explanation);
   void OnHypothesisChosen();
   void StartFormulas(int hypothesis);
   void OnPeakRowChosen();
@@ -131,7 +131,7 @@ class SpectrumWindow : public QMainWindow {
   std::shared_ptr<std::atomic<bool>> stopReading_;
   QFutureWatcher<ExplanationResult>* explaining_ = nullptr;
   int explainJob_ = 0;
-  SharedExplanation explanation_;
+  SharedAnswer explanation_;
   // The retention-time range summed into the spectrum shown, when that is
   // what the user chose instead of one spectrum.
   std::optional<std::pair<double, double>> summedRange_;

@@ -248,7 +248,7 @@ TEST_F(SpectrumWindowTest, TheWholeAnswerIsExportedAsTheCommandLineWritesIt) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << window_->statusText().toStdString();
   const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   std::size_t rows = 0;
-  for (const Hypothesis& hypothesis : window_->explanation()->hypotheses) rows += hypothesis.annotations.size();
+  for (const AnswerHypothesis& hypothesis : window_->explanation()->hypotheses) rows += hypothesis.annotations.size();
   ASSERT_EQ(static_cast<std::size_t>(lines.size()), 1 + rows);
   EXPECT_EQ(lines[0], QStringLiteral("spectrum,rank,neutral_mass,score,peak_mz,intensity,ion,charge,isotope,"
                                      "theoretical_mz,error_ppm,error_mda"));
@@ -310,7 +310,7 @@ TEST_F(SpectrumWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedTe
 
 TEST_F(SpectrumWindowTest, AFileThatCannotBeReadLeavesTheLastGoodResult) {
   OpenAndWait(Fixture("standards.mgf"));
-  const SharedExplanation before = window_->explanation();
+  const SharedAnswer before = window_->explanation();
   QSignalSpy status(window_.get(), &SpectrumWindow::statusChanged);
   const QString bad = Fixture("not_a_spectrum.txt");
   window_->OpenFiles({bad});
@@ -324,7 +324,7 @@ TEST_F(SpectrumWindowTest, AFileThatCannotBeReadLeavesTheLastGoodResult) {
 
 TEST_F(SpectrumWindowTest, ABadSettingIsNamedAndTheLastGoodResultStays) {
   OpenAndWait(Fixture("standards.mgf"));
-  const SharedExplanation before = window_->explanation();
+  const SharedAnswer before = window_->explanation();
   struct Case {
     const char* field;
     QString text;
@@ -387,7 +387,7 @@ TEST_F(SpectrumWindowTest, ARetentionTimeRangeIsSummedIntoOneSpectrumAndExplaine
 
 TEST_F(SpectrumWindowTest, CancelStopsALongReadingAndKeepsWhatWasOpen) {
   OpenAndWait(Fixture("standards.mgf"));
-  const SharedExplanation before = window_->explanation();
+  const SharedAnswer before = window_->explanation();
   // A run far longer than the moment the cancel takes to arrive.
   const QString big = folder_.filePath(QStringLiteral("long.mgf"));
   {
@@ -426,7 +426,7 @@ TEST_F(SpectrumWindowTest, FromFileExplainsEachSpectrumOfARunInItsOwnIonMode) {
     QSignalSpy shown(window_.get(), &SpectrumWindow::explanationShown);
     chooser->selectRow(c.row);
     ASSERT_TRUE(shown.wait(kWorkLimitMs)) << window_->statusText().toStdString();
-    const Hypothesis& first = window_->explanation()->hypotheses.at(0);
+    const AnswerHypothesis& first = window_->explanation()->hypotheses.at(0);
     EXPECT_NEAR(first.neutralMass, c.mass, 0.002) << c.ion;
     EXPECT_EQ(first.ions.value(0), QString::fromLatin1(c.ion));
   }

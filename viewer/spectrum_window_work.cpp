@@ -251,10 +251,10 @@ void SpectrumWindow::OnExplainFinished(QFutureWatcher<ExplanationResult>* watche
     SetStatus(result.message());
     return;
   }
-  ShowExplanation(std::make_shared<const Explanation>(std::move(result).value()));
+  ShowExplanation(std::make_shared<const Answer>(std::move(result).value()));
 }
 
-void SpectrumWindow::ShowExplanation(SharedExplanation explanation) {
+void SpectrumWindow::ShowExplanation(SharedAnswer explanation) {
   explanation_ = std::move(explanation);
   const int first = explanation_->hypotheses.empty() ? -1 : 0;
   {

@@ -1,7 +1,7 @@
 #include "conversions.h"
 #include "fuzz_checks.h"
 #include "fuzz_input.h"
-#include "spectrum_reader.h"
+#include "paste_text_reader.h"
 
 namespace velmora::fuzz {
 namespace {
@@ -12,7 +12,7 @@ std::string Join(const QStringList& entries) {
   return out + "]";
 }
 
-Fault CheckReading(const SpectrumReading& reading, const QLocale& locale, const std::string& where) {
+Fault CheckReading(const PasteTextReading& reading, const QLocale& locale, const std::string& where) {
   const QStringList& entries = reading.parentEntries;
   const std::string shown = where + " gave entries " + Join(entries) + ", mass text " + Shown(reading.massListText);
   if (reading.massListText != entries.join(u' ')) return shown + ": the text is not the entries joined by blanks";
@@ -30,11 +30,11 @@ Fault CheckReading(const SpectrumReading& reading, const QLocale& locale, const 
   if (reading.retainedCount < 0 || static_cast<std::size_t>(reading.retainedCount) > reading.points.size())
     return where + " retained " + std::to_string(reading.retainedCount) + " of " + std::to_string(reading.points.size()) +
            " points";
-  const PeakRow& closing = reading.peakList[static_cast<std::size_t>(reading.retainedCount)];
+  const PeakListRow& closing = reading.peakList[static_cast<std::size_t>(reading.retainedCount)];
   if (closing.mass != 0 || closing.relativeIntensity != 0) return where + " wrote into the zero row after the retained peaks";
   qsizetype entry = 0;
   for (std::int16_t i = 0; i < reading.retainedCount; ++i) {
-    const PeakRow& row = reading.peakList[static_cast<std::size_t>(i)];
+    const PeakListRow& row = reading.peakList[static_cast<std::size_t>(i)];
     if (!(row.mass > 0)) continue;
     if (entry >= entries.size() || entries[entry] != PlainNumberText(row.mass, locale))
       return shown + ": peak row " + std::to_string(i) + " (mass " + std::to_string(row.mass) + ") has no entry of its own";
@@ -56,7 +56,7 @@ Fault CheckReading(const SpectrumReading& reading, const QLocale& locale, const 
 
 }  // namespace
 
-Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size) {
+Fault CheckPasteTextReader(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return std::nullopt;
   static const QLocale german(QLocale::German, QLocale::Germany);
   const QLocale& locale = (data[0] & 1) ? german : QLocale::c();
@@ -76,7 +76,7 @@ Fault CheckSpectrumReader(const std::uint8_t* data, std::size_t size) {
   const std::string where = "ReadSpectrumPeaks(" + Shown(text.left(200)) + (text.size() > 200 ? "..." : "") + ", " +
                             std::to_string(*minimal) + ", " + std::to_string(*isotope) + ", " +
                             locale.name().toStdString() + ")";
-  const Expected<SpectrumReading> reading = ReadSpectrumPeaks(text, *minimal, *isotope, locale);
+  const Expected<PasteTextReading> reading = ReadSpectrumPeaks(text, *minimal, *isotope, locale);
   if (!reading) {
     if (reading.message().isEmpty()) return where + " failed without a message";
     return std::nullopt;

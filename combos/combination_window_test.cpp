@@ -1,4 +1,4 @@
-#include "form3.h"
+#include "combination_window.h"
 
 #include "conversions.h"
 #include "folder_test_support.h"
@@ -34,7 +34,7 @@ class Form3Test : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
     SetProgramFolderForTesting(QDir::toNativeSeparators(folder_.path()));
-    window_ = std::make_unique<Form3>();
+    window_ = std::make_unique<CombinationWindow>();
     window_->show();
   }
 
@@ -80,7 +80,7 @@ class Form3Test : public ::testing::Test {
   QTemporaryDir folder_;
   RecordingMessageBox messages_;
   ScopedMessageBoxSeam seam_{&messages_};
-  std::unique_ptr<Form3> window_;
+  std::unique_ptr<CombinationWindow> window_;
 };
 
 // --- the window as defined -------------------------------------------------

@@ -1,4 +1,4 @@
-#include "form2.h"
+#include "start_window.h"
 
 #include "message_box.h"
 #include "tab_page_placement.h"
@@ -140,7 +140,7 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& objectName, const QString
 
 }  // namespace
 
-Form2::Form2(QWidget* parent) : QWidget(parent) {
+StartWindow::StartWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Velmora"));
   // A fixed single border: close button, no minimise or maximise.
@@ -171,8 +171,8 @@ Form2::Form2(QWidget* parent) : QWidget(parent) {
     connect(Text7[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this, i] { OnText7Change(i); });
     connect(Text8[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this, i] { OnText8Change(i); });
   }
-  connect(Command2, &QPushButton::clicked, this, &Form2::OnCommand2Click);
-  connect(Command3, &QPushButton::clicked, this, &Form2::OnCommand3Click);
+  connect(Command2, &QPushButton::clicked, this, &StartWindow::OnCommand2Click);
+  connect(Command3, &QPushButton::clicked, this, &StartWindow::OnCommand3Click);
 
   if (const QScreen* shownOn = screen()) {
     const QRect area = shownOn->availableGeometry();
@@ -180,9 +180,9 @@ Form2::Form2(QWidget* parent) : QWidget(parent) {
   }
 }
 
-Form2::~Form2() = default;
+StartWindow::~StartWindow() = default;
 
-void Form2::BuildModeTab(QWidget* page, FixedAdductMode mode, FocusOrder& focus) {
+void StartWindow::BuildModeTab(QWidget* page, FixedAdductMode mode, FocusOrder& focus) {
   const ModeTab& tab = mode == FixedAdductMode::Negative ? kNegative : kPositive;
 
   auto* line = new QFrame(page);
@@ -247,14 +247,14 @@ void Form2::BuildModeTab(QWidget* page, FixedAdductMode mode, FocusOrder& focus)
   focus.emplace_back(tab.commandTabOrder, command);
 }
 
-void Form2::BuildAboutTab(QWidget* page) {
+void StartWindow::BuildAboutTab(QWidget* page) {
   QLabel* label3 = MakeLabel(page, QStringLiteral("Label3"), QStringLiteral("By the Velmora developers"));
   placement_->Place(label3, 4200, 3480, 2655, 375);
   QLabel* label4 = MakeLabel(page, QStringLiteral("Label4"), QStringLiteral("2005-01-14"));
   placement_->Place(label4, 4320, 3720, 1095, 255);
 }
 
-void Form2::SetTabOrder(FocusOrder focus) {
+void StartWindow::SetTabOrder(FocusOrder focus) {
   std::stable_sort(focus.begin(), focus.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // The tab strip leads; hidden controls of the other tabs are skipped by the
   // focus chain, so each tab is visited in its own order.
@@ -266,11 +266,11 @@ void Form2::SetTabOrder(FocusOrder focus) {
   lastInTabOrder_ = previous;
 }
 
-QLineEdit* Form2::Column(int column, int index) const {
+QLineEdit* StartWindow::Column(int column, int index) const {
   return columns_[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)];
 }
 
-void Form2::AddWindowButton(const QString& objectName, const QString& caption, const QKeySequence& shortcut,
+void StartWindow::AddWindowButton(const QString& objectName, const QString& caption, const QKeySequence& shortcut,
                             std::function<void()> open) {
   auto* button = new QPushButton(caption, aboutPage_);
   button->setObjectName(objectName);
@@ -294,10 +294,10 @@ void Form2::AddWindowButton(const QString& objectName, const QString& caption, c
 // The digit check: a change of either member checks both, member 0 first,
 // and looks only at the last character. Emptying a member is itself a change
 // and runs the check again, which then finds that member empty.
-void Form2::OnText7Change(int /*index*/) { CheckLastCharacterIsDigit(Text7); }
-void Form2::OnText8Change(int /*index*/) { CheckLastCharacterIsDigit(Text8); }
+void StartWindow::OnText7Change(int /*index*/) { CheckLastCharacterIsDigit(Text7); }
+void StartWindow::OnText8Change(int /*index*/) { CheckLastCharacterIsDigit(Text8); }
 
-void Form2::CheckLastCharacterIsDigit(const std::array<QLineEdit*, 2>& members) {
+void StartWindow::CheckLastCharacterIsDigit(const std::array<QLineEdit*, 2>& members) {
   for (QLineEdit* member : members) {
     const QString text = member->text();
     if (text.isEmpty()) continue;
@@ -308,10 +308,10 @@ void Form2::CheckLastCharacterIsDigit(const std::array<QLineEdit*, 2>& members) 
   }
 }
 
-void Form2::OnCommand2Click() { Calculate(FixedAdductMode::Positive); }
-void Form2::OnCommand3Click() { Calculate(FixedAdductMode::Negative); }
+void StartWindow::OnCommand2Click() { Calculate(FixedAdductMode::Positive); }
+void StartWindow::OnCommand3Click() { Calculate(FixedAdductMode::Negative); }
 
-void Form2::Calculate(FixedAdductMode mode) {
+void StartWindow::Calculate(FixedAdductMode mode) {
   const ModeTab& tab = mode == FixedAdductMode::Negative ? kNegative : kPositive;
   const auto at = static_cast<std::size_t>(tab.arrayIndex);
   const QString ionText = Text7[at]->text();

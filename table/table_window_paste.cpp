@@ -1,13 +1,13 @@
 // Paste MS: a spectrum copied as text, or a spectrum text file dropped on the
 // window, becomes the observed masses in txtAdductIon and the parent-ion
 // choices in cbParentMS, with the base peak selected.
-#include "form1.h"
+#include "table_window.h"
 
 #include "conversions.h"
 #include "desktop_seams.h"
 #include "message_box.h"
+#include "paste_text_reader.h"
 #include "spectrum_chooser.h"
-#include "spectrum_reader.h"
 #include "spectrum_reading.h"
 #include "text_files.h"
 
@@ -101,9 +101,9 @@ class OneSpectrum : public spectra::SpectrumHandler {
 // One reading of a spectrum file on a thread of its own; done runs on the
 // window's thread when it has ended. Deleting the run asks the reading to
 // stop and waits for it, so a window that goes never leaves a thread behind.
-class Form1::SpectrumFileRun : public QObject {
+class TableWindow::SpectrumFileRun : public QObject {
  public:
-  SpectrumFileRun(Form1* window, std::function<void(const std::atomic<bool>&)> work, std::function<void()> done)
+  SpectrumFileRun(TableWindow* window, std::function<void(const std::atomic<bool>&)> work, std::function<void()> done)
       : QObject(window), done_(std::move(done)) {
     thread_ = std::thread([this, work = std::move(work)] {
       work(stop_);
@@ -121,13 +121,13 @@ class Form1::SpectrumFileRun : public QObject {
   std::thread thread_;
 };
 
-void Form1::PasteSpectrum() { ReadSpectrumIntoWindow(ClipboardText(), QString()); }
+void TableWindow::PasteSpectrum() { ReadSpectrumIntoWindow(ClipboardText(), QString()); }
 
-void Form1::dragEnterEvent(QDragEnterEvent* event) {
+void TableWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (spectrumFileRun_ || !DroppedFile(event->mimeData()) || !TakeAsCopy(event)) event->ignore();
 }
 
-void Form1::dropEvent(QDropEvent* event) {
+void TableWindow::dropEvent(QDropEvent* event) {
   const std::optional<QString> path = DroppedFile(event->mimeData());
   if (spectrumFileRun_ || !path || !TakeAsCopy(event)) {
     event->ignore();
@@ -148,22 +148,22 @@ void Form1::dropEvent(QDropEvent* event) {
   ReadSpectrumIntoWindow(*text, *path);
 }
 
-void Form1::ReadSpectrumIntoWindow(const QString& text, const QString& source) {
+void TableWindow::ReadSpectrumIntoWindow(const QString& text, const QString& source) {
   cmdPaste->setEnabled(false);
   // Everything is read and converted before the first change, so a failure
   // leaves the list, the tooltip and the text as they were.
-  const Expected<SpectrumReading> reading = ReadPastedSpectrum(text, txtMRI->text(), txtMRII->text(), source);
+  const Expected<PasteTextReading> reading = ReadPastedSpectrum(text, txtMRI->text(), txtMRII->text(), source);
   if (!reading) {
     ShowMessage(this, reading.message());
     cmdPaste->setEnabled(true);
     return;
   }
 
-  ShowSpectrumReading(*reading);
+  ShowPasteTextReading(*reading);
   cmdPaste->setEnabled(true);
 }
 
-void Form1::ShowSpectrumReading(const SpectrumReading& reading) {
+void TableWindow::ShowPasteTextReading(const PasteTextReading& reading) {
   // Appending to an empty list makes its first entry current; the selection
   // is set afterwards, or taken away with the edit text.
   cbParentMS->clear();
@@ -179,7 +179,7 @@ void Form1::ShowSpectrumReading(const SpectrumReading& reading) {
   txtAdductIon->setText(reading.massListText);
 }
 
-void Form1::ReadSpectrumFileIntoWindow(const QString& path) {
+void TableWindow::ReadSpectrumFileIntoWindow(const QString& path) {
   cmdPaste->setEnabled(false);
   cmdRefresh->setEnabled(false);  // Go reads the boxes that the reading fills
   auto listing = std::make_shared<Expected<std::vector<spectra::Spectrum>>>(std::vector<spectra::Spectrum>{});
@@ -207,7 +207,7 @@ void Form1::ReadSpectrumFileIntoWindow(const QString& path) {
       });
 }
 
-void Form1::ReadChosenSpectrum(const QString& path, int index) {
+void TableWindow::ReadChosenSpectrum(const QString& path, int index) {
   auto result = std::make_shared<std::optional<Expected<spectra::Spectrum>>>();
   spectrumFileRun_ = new SpectrumFileRun(
       this,
@@ -231,15 +231,15 @@ void Form1::ReadChosenSpectrum(const QString& path, int index) {
         peaks.reserve(spectrum->peaks.size());
         for (const spectra::Peak& peak : spectrum->peaks) peaks.push_back(FilePeak{peak.mz, peak.intensity});
         // The thresholds as the boxes hold them now, as Paste MS reads them at its click.
-        const Expected<SpectrumReading> reading = ReadSpectrumFilePeaks(
+        const Expected<PasteTextReading> reading = ReadSpectrumFilePeaks(
             peaks, txtMRI->text(), txtMRII->text(), spectra::SpectrumPlace(path, spectrum->index, spectrum->title));
         if (!reading) return EndSpectrumFileRun(reading.message());
-        ShowSpectrumReading(*reading);
+        ShowPasteTextReading(*reading);
         EndSpectrumFileRun(QString());
       });
 }
 
-void Form1::EndSpectrumFileRun(const QString& message) {
+void TableWindow::EndSpectrumFileRun(const QString& message) {
   // As after Paste MS: the message is up before the buttons come back.
   if (!message.isEmpty()) ShowMessage(this, message);
   cmdRefresh->setEnabled(true);

@@ -1,16 +1,16 @@
 #pragma once
 
-// Form1, the table-driven adduct calculator: every input and output of the
-// search behind Go and of the spectrum reader behind Paste MS, the choice of
-// the ion mode, and the editor launch for the two species tables.
+// TableWindow, the table-driven adduct calculator: every input and output of
+// the search behind Go and of the spectrum reader behind Paste MS, the choice
+// of the ion mode, and the editor launch for the two species tables.
 //
-// The window's code stands in three files by job: this one's form1.cpp (the
-// controls, the ion modes, the editor launch and the credit), form1_go.cpp
-// (Go: the search, 1.txt, txtOutput, lbStatus) and form1_paste.cpp (Paste MS
-// and files dropped on the window).
+// The window's code stands in three files by job: this one's
+// table_window.cpp (the controls, the ion modes, the editor launch and the
+// credit), table_window_go.cpp (Go: the search, 1.txt, txtOutput, lbStatus)
+// and table_window_paste.cpp (Paste MS and files dropped on the window).
 
+#include "paste_text_reader.h"
 #include "species_table.h"
-#include "spectrum_reader.h"
 
 #include <QWidget>
 
@@ -38,11 +38,11 @@ QIcon ProgramIcon();
 // The tip of Go: where it writes every fit.
 QString GoToolTip(const QString& resultPath);
 
-class Form1 : public QWidget {
+class TableWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Form1(QWidget* parent = nullptr);
+  explicit TableWindow(QWidget* parent = nullptr);
 
   // True from the moment a Go search is counting through its compositions
   // until it ends: what waits on a running search (a test that closes the
@@ -56,15 +56,15 @@ class Form1 : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  // form1_go.cpp: stops a running search before the window goes.
+  // table_window_go.cpp: stops a running search before the window goes.
   void closeEvent(QCloseEvent* event) override;
-  // form1_paste.cpp: a spectrum text file dropped on the window.
+  // table_window_paste.cpp: a spectrum text file dropped on the window.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private slots:
-  void RunGo();          // cmdRefresh clicked; form1_go.cpp
-  void PasteSpectrum();  // cmdPaste clicked; form1_paste.cpp
+  void RunGo();          // cmdRefresh clicked; table_window_go.cpp
+  void PasteSpectrum();  // cmdPaste clicked; table_window_paste.cpp
 
  private:
   void CreateControls();
@@ -102,7 +102,7 @@ class Form1 : public QWidget {
 
   bool placedOnScreen_ = false;
 
-  // Go: search state (form1_go.cpp)
+  // Go: search state (table_window_go.cpp)
   // The search of one click runs on a thread of its own, over the table and
   // the texts taken at the click; the window polls it for listed lines and
   // progress. A child of the window, so that it is stopped before it goes.
@@ -115,13 +115,13 @@ class Form1 : public QWidget {
   void FinishGoRun();
   bool dropsAcceptedBeforeGo_ = true;
 
-  // Paste MS (form1_paste.cpp)
+  // Paste MS (table_window_paste.cpp)
   // The paste proper, shared by the clipboard and a dropped file: a spectrum
   // text into cbParentMS and txtAdductIon, or a message and no change. source
   // names the file in the reader's messages; empty for the clipboard.
   void ReadSpectrumIntoWindow(const QString& text, const QString& source);
   // The boxes as Paste MS leaves them after a reading.
-  void ShowSpectrumReading(const SpectrumReading& reading);
+  void ShowPasteTextReading(const PasteTextReading& reading);
   // A file of another format: its spectra listed off the window's thread,
   // one chosen when there are several, read, then Paste MS's rule on its
   // peaks. cmdPaste and Go wait meanwhile; a failure is a message and no change.

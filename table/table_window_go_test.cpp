@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "table_window.h"
 
 #include "folder_test_support.h"
 #include "message_box.h"
@@ -50,7 +50,7 @@ class Form1GoTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
     SetProgramFolderForTesting(folder_.path());
-    window_ = std::make_unique<Form1>();
+    window_ = std::make_unique<TableWindow>();
   }
 
   void TearDown() override {
@@ -98,7 +98,7 @@ class Form1GoTest : public ::testing::Test {
   QTemporaryDir folder_;
   RecordingMessageBox messages_;
   ScopedMessageBoxSeam seam_{&messages_};
-  std::unique_ptr<Form1> window_;
+  std::unique_ptr<TableWindow> window_;
 };
 
 // --- searches that complete ------------------------------------------------
@@ -323,7 +323,7 @@ TEST_F(Form1GoTest, WindowDeletedDuringASearchStopsItAndKeepsTheResultFile) {
   window_.reset();
   EXPECT_EQ(FileBytes("1.txt"), "earlier results\r\n");
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), (QStringList{"1.txt", "positive.txt"}));
-  window_ = std::make_unique<Form1>();  // for TearDown
+  window_ = std::make_unique<TableWindow>();  // for TearDown
 }
 
 }  // namespace

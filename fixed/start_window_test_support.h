@@ -1,9 +1,9 @@
 #pragma once
 
-// A shown Form2 with a recording message box, for the window tests.
+// A shown StartWindow with a recording message box, for the window tests.
 
-#include "form2.h"
 #include "message_box.h"
+#include "start_window.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -25,7 +25,7 @@ inline constexpr int kAboutTabIndex = 2;
 class Form2Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    form_ = std::make_unique<Form2>();
+    form_ = std::make_unique<StartWindow>();
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   }
@@ -56,7 +56,7 @@ class Form2Fixture : public ::testing::Test {
 
   int Px(int twips) const { return TwipsToPixels(form_.get(), twips); }
 
-  std::unique_ptr<Form2> form_;
+  std::unique_ptr<StartWindow> form_;
   RecordingMessageBox recorder_;
   ScopedMessageBoxSeam seam_{&recorder_};
 };

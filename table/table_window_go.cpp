@@ -2,7 +2,7 @@
 // mode. Every fit goes to 1.txt, the fits within the type limit to
 // txtOutput, the count to lbStatus. The search runs off the GUI thread, so
 // the window keeps answering; its inputs are locked until it ends.
-#include "form1.h"
+#include "table_window.h"
 
 #include "composition_search.h"
 #include "go.h"
@@ -50,16 +50,16 @@ QString ProgressText(const SearchProgress& progress, qint64 elapsedMilliseconds,
 
 }  // namespace
 
-class Form1::GoRun : public QObject {
+class TableWindow::GoRun : public QObject {
   // First, as the constructor fills them first.
-  Form1* owner_;
+  TableWindow* owner_;
   const GoRequest request_;
 
  public:
-  GoRun(Form1* owner, GoRequest request, const QString& resultPath)
+  GoRun(TableWindow* owner, GoRequest request, const QString& resultPath)
       : QObject(owner), owner_(owner), request_(std::move(request)), writer(resultPath) {
     timer.setInterval(kPollMilliseconds);
-    connect(&timer, &QTimer::timeout, owner_, &Form1::PollGoRun);
+    connect(&timer, &QTimer::timeout, owner_, &TableWindow::PollGoRun);
   }
 
   // The window may go while the search still runs.
@@ -154,9 +154,9 @@ class Form1::GoRun : public QObject {
   std::thread thread_;
 };
 
-bool Form1::IsSearching() const { return goRun_ && goRun_->Entered(); }
+bool TableWindow::IsSearching() const { return goRun_ && goRun_->Entered(); }
 
-void Form1::RunGo() {
+void TableWindow::RunGo() {
   if (goRun_) return;
   cmdRefresh->setEnabled(false);
   txtOutput->clear();
@@ -190,7 +190,7 @@ void Form1::RunGo() {
   run->Start();
 }
 
-void Form1::LockGoInputs(bool locked) {
+void TableWindow::LockGoInputs(bool locked) {
   for (QWidget* input : std::initializer_list<QWidget*>{cbParentMS, txtAdductIon, txtChargeNum, txtMaxM, txtMaxType,
                                                         optPositive, optNegative, cmdPaste}) {
     input->setEnabled(!locked);
@@ -204,7 +204,7 @@ void Form1::LockGoInputs(bool locked) {
   }
 }
 
-void Form1::PollGoRun() {
+void TableWindow::PollGoRun() {
   if (!goRun_) return;
   const QString lines = goRun_->TakeOutput();
   if (!lines.isEmpty()) {
@@ -220,7 +220,7 @@ void Form1::PollGoRun() {
   }
 }
 
-void Form1::FinishGoRun() {
+void TableWindow::FinishGoRun() {
   if (!goRun_) return;
   GoRun* run = std::exchange(goRun_, nullptr);
   run->StopAndJoin();
@@ -259,7 +259,7 @@ void Form1::FinishGoRun() {
   if (!message.isEmpty()) ShowMessage(this, message);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void TableWindow::closeEvent(QCloseEvent* event) {
   if (goRun_) {
     goRun_->StopAndJoin();
     FinishGoRun();

@@ -1,7 +1,7 @@
 // The start window as defined: captions, places, sizes, parents, colours,
 // the start state, the focus order and the buttons of the "About" tab.
 
-#include "form2_test_support.h"
+#include "start_window_test_support.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "form3.h"
+#include "combination_window.h"
 
 #include "combination_request.h"
 #include "combinations.h"
@@ -40,7 +40,7 @@ QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QString& text, i
 
 }  // namespace
 
-Form3::Form3(QWidget* parent) : QWidget(parent, Qt::Window) {
+CombinationWindow::CombinationWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Form3"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -64,7 +64,7 @@ Form3::Form3(QWidget* parent) : QWidget(parent, Qt::Window) {
   setTabOrder(Text2, Command1);
   Text1->setFocus();
 
-  connect(Command1, &QPushButton::clicked, this, &Form3::Command1Click);
+  connect(Command1, &QPushButton::clicked, this, &CombinationWindow::Command1Click);
 
   // Load.
   numberPool_ = kNumberPool;
@@ -74,7 +74,7 @@ Form3::Form3(QWidget* parent) : QWidget(parent, Qt::Window) {
   resultFilePath_ = ProgramFile(QStringLiteral("1.txt"));
 }
 
-void Form3::closeEvent(QCloseEvent* event) {
+void CombinationWindow::closeEvent(QCloseEvent* event) {
   stopRequested_ = true;
   if (running_ && testAttribute(Qt::WA_DeleteOnClose)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -83,7 +83,7 @@ void Form3::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void Form3::Command1Click() {
+void CombinationWindow::Command1Click() {
   // The button's caption is the rule here: while it reads anything but
   // "处理" a click only asks the run to stop.
   if (Command1->text() != kIdleCaption) {
@@ -94,7 +94,7 @@ void Form3::Command1Click() {
   Run();
 }
 
-void Form3::Run() {
+void CombinationWindow::Run() {
   const auto request = ReadCombinationRequest(Text1->text(), Text2->text(), numberPool_.size());
   if (!request) {
     ShowMessage(this, request.message());

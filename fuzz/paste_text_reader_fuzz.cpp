@@ -2,4 +2,4 @@
 #include "fuzz_checks.h"
 #include "fuzz_main.h"
 
-VELMORA_FUZZ_TARGET(velmora::fuzz::CheckSpectrumReader)
+VELMORA_FUZZ_TARGET(velmora::fuzz::CheckPasteTextReader)

@@ -1,4 +1,4 @@
-#include "explanation.h"
+#include "answer.h"
 
 #include "explanation_report.h"
 

@@ -28,12 +28,12 @@ namespace velmora {
 
 class TabPagePlacement;
 
-class Form2 : public QWidget {
+class StartWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Form2(QWidget* parent = nullptr);
-  ~Form2() override;
+  explicit StartWindow(QWidget* parent = nullptr);
+  ~StartWindow() override;
 
   // Adds a button to the "About" tab, below the ones added before; its click
   // and its shortcut (anywhere in this window) call open.

@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "table_window.h"
 
 #include "desktop_seams.h"
 #include "message_box.h"
@@ -87,7 +87,7 @@ class Form1PasteTest : public ::testing::Test {
 
   RecordingMessageBox messages;
   ScopedMessageBoxSeam seam{&messages};
-  Form1 window;
+  TableWindow window;
   QPushButton* cmdPaste = nullptr;
   QComboBox* cbParentMS = nullptr;
   QLineEdit* txtAdductIon = nullptr;

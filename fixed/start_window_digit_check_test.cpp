@@ -1,7 +1,7 @@
 // The digit check of the ion and adduct-ion boxes, driven through the real
 // text boxes.
 
-#include "form2_test_support.h"
+#include "start_window_test_support.h"
 
 #include <QSignalBlocker>
 

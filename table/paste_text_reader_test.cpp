@@ -1,4 +1,4 @@
-#include "spectrum_reader.h"
+#include "paste_text_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "table_window.h"
 
 #include "desktop_seams.h"
 #include "message_box.h"
@@ -51,7 +51,7 @@ class Form1Test : public ::testing::Test {
                               window_ && Control<QRadioButton>("optNegative")->isChecked()});
       return editorStarts_;
     });
-    window_ = std::make_unique<Form1>();
+    window_ = std::make_unique<TableWindow>();
   }
 
   void TearDown() override {
@@ -78,7 +78,7 @@ class Form1Test : public ::testing::Test {
   ScopedMessageBoxSeam seam_{&messages_};
   std::vector<EditorCall> editorCalls_;
   bool editorStarts_ = true;
-  std::unique_ptr<Form1> window_;
+  std::unique_ptr<TableWindow> window_;
 };
 
 TEST_F(Form1Test, OpensInPositiveMode) {

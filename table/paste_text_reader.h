@@ -39,16 +39,16 @@ struct SpectrumPoint {
   float relativeIntensity = 0;  // a whole number, percent of the base peak
 };
 
-struct PeakRow {
+struct PeakListRow {
   float mass = 0;  // floored; 0 marks a row dropped or never written
   float relativeIntensity = 0;
 };
 
 // One row more than there are points: the isotope rule compares the last
 // retained row with the zero row after it.
-using PeakList = std::vector<PeakRow>;
+using PeakList = std::vector<PeakListRow>;
 
-struct SpectrumReading {
+struct PasteTextReading {
   std::vector<SpectrumPoint> points;
   float basePeakIntensity = 0;
   std::int16_t basePeakMass = 0;  // rounded half to even, not floored
@@ -65,7 +65,7 @@ struct SpectrumReading {
 // percentage of maximalRelativeIsotopeIntensity decides which neighbours one
 // unit above are dropped. Masses and intensities are read under the locale.
 // The failure says what is wrong and where (the data line's number and text).
-Expected<SpectrumReading> ReadSpectrumPeaks(QStringView text, std::int16_t minimalRelativeIntensity,
+Expected<PasteTextReading> ReadSpectrumPeaks(QStringView text, std::int16_t minimalRelativeIntensity,
                                             double maximalRelativeIsotopeIntensity,
                                             const QLocale& locale = QLocale());
 
@@ -84,7 +84,7 @@ QString NotASpectrumMessage();       // the text lacks the signature
 // clipboard messages are for the clipboard alone) and in front of the
 // reader's messages. The window and the command line both go
 // through it.
-Expected<SpectrumReading> ReadPastedSpectrum(QStringView text, QStringView minimalText, QStringView isotopeText,
+Expected<PasteTextReading> ReadPastedSpectrum(QStringView text, QStringView minimalText, QStringView isotopeText,
                                              const QString& source = QString(), const QLocale& locale = QLocale());
 
 // A peak of a spectrum read from a file of another format (MGF, mzML, ...),
@@ -98,12 +98,12 @@ struct FilePeak {
 // lists them: the thresholds read as for a text, then the very rule of
 // ReadSpectrumPeaks, so the masses and the parent are those a text of the
 // same points gives. source names the spectrum in front of the messages.
-Expected<SpectrumReading> ReadSpectrumFilePeaks(const std::vector<FilePeak>& peaks, QStringView minimalText,
+Expected<PasteTextReading> ReadSpectrumFilePeaks(const std::vector<FilePeak>& peaks, QStringView minimalText,
                                                 QStringView isotopeText, const QString& source,
                                                 const QLocale& locale = QLocale());
 
 // What cbParentMS shows after a paste: the selected entry, or an empty text
 // when none is selected.
-QString SelectedParentText(const SpectrumReading& reading);
+QString SelectedParentText(const PasteTextReading& reading);
 
 }  // namespace velmora

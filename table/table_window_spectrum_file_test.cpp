@@ -1,9 +1,9 @@
 // Spectrum files of the field's formats dropped on the table-driven window:
 // listed, one chosen when there are several, and Paste MS's rule on its peaks.
 
-#include "form1.h"
 #include "message_box.h"
 #include "spectrum_chooser.h"
+#include "table_window.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ class Form1SpectrumFileTest : public ::testing::Test {
   ScriptedChooser chooser;
   RecordingMessageBox messages;
   ScopedMessageBoxSeam seam{&messages};
-  Form1 window;
+  TableWindow window;
   QPushButton* cmdPaste = nullptr;
   QPushButton* cmdRefresh = nullptr;
   QComboBox* cbParentMS = nullptr;
@@ -182,7 +182,7 @@ TEST(Form1SpectrumFileGoneTest, AWindowThatGoesMidReadingLeavesNothingRunning) {
     ++chooserCalls;
     return std::optional<int>(0);
   });
-  auto window = std::make_unique<Form1>();
+  auto window = std::make_unique<TableWindow>();
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(Fixture("run.mgf"))});
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

@@ -21,7 +21,7 @@ struct EngineAnswer;
 
 // One explained peak of one hypothesis.
 struct PeakAnnotation {
-  int peak = 0;  // index into Explanation::spectrum.peaks
+  int peak = 0;  // index into Answer::spectrum.peaks
   QString ion;   // canonical bracket notation, "[M+Na]+"
   int charge = 1;   // signed
   int isotope = 0;  // 0 for the monoisotopic peak, k for the +k peak
@@ -30,7 +30,7 @@ struct PeakAnnotation {
   double errorMda = 0;
 };
 
-struct Hypothesis {
+struct AnswerHypothesis {
   int rank = 1;
   double neutralMass = 0;
   double score = 0;
@@ -39,15 +39,15 @@ struct Hypothesis {
   std::vector<PeakAnnotation> annotations;
 };
 
-struct Explanation {
+struct Answer {
   // What the "spectrum" column of an export says: the title, or FILE:INDEX.
   QString spectrumName;
   spectra::Spectrum spectrum;
-  std::vector<Hypothesis> hypotheses;  // in the engine's order
+  std::vector<AnswerHypothesis> hypotheses;  // in the engine's order
   std::shared_ptr<const EngineAnswer> engine;  // null for an answer made by hand
 };
 
-using SharedExplanation = std::shared_ptr<const Explanation>;
+using SharedAnswer = std::shared_ptr<const Answer>;
 
 // The name an export gives the spectrum, as the command line does.
 QString SpectrumName(const spectra::Spectrum& spectrum, const QString& file);

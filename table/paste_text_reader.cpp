@@ -1,4 +1,4 @@
-#include "spectrum_reader.h"
+#include "paste_text_reader.h"
 
 #include "message_texts.h"
 
@@ -62,7 +62,7 @@ struct PointPlaces {
 // The rule of Paste MS on the points read: the base peak, the relative
 // intensities, the minimal relative intensity, the isotope rule and the
 // entries.
-Expected<SpectrumReading> ApplyPasteRule(SpectrumReading reading, std::int16_t minimalRelativeIntensity,
+Expected<PasteTextReading> ApplyPasteRule(PasteTextReading reading, std::int16_t minimalRelativeIntensity,
                                          double maximalRelativeIsotopeIntensity, const QLocale& locale,
                                          const PointPlaces& places) {
   std::vector<SpectrumPoint>& points = reading.points;
@@ -108,11 +108,11 @@ Expected<SpectrumReading> ApplyPasteRule(SpectrumReading reading, std::int16_t m
   // Minimal relative intensity, from the last point to the first. The list
   // has one zero row more than it can fill.
   PeakList& rows = reading.peakList;
-  rows.assign(points.size() + 1, PeakRow{});
+  rows.assign(points.size() + 1, PeakListRow{});
   std::size_t retained = 0;
   for (auto point = points.rbegin(); point != points.rend(); ++point) {
     if (point->relativeIntensity > static_cast<float>(minimalRelativeIntensity))
-      rows[retained++] = PeakRow{Floor(point->mass), point->relativeIntensity};
+      rows[retained++] = PeakListRow{Floor(point->mass), point->relativeIntensity};
   }
   reading.retainedCount = static_cast<std::int16_t>(retained);
 
@@ -248,9 +248,9 @@ Expected<std::vector<SpectrumPoint>> ReadSpectrumTextPoints(QStringView text, co
   return points;
 }
 
-Expected<SpectrumReading> ReadSpectrumPeaks(QStringView text, std::int16_t minimalRelativeIntensity,
+Expected<PasteTextReading> ReadSpectrumPeaks(QStringView text, std::int16_t minimalRelativeIntensity,
                                             double maximalRelativeIsotopeIntensity, const QLocale& locale) {
-  SpectrumReading reading;
+  PasteTextReading reading;
   const Expected<qsizetype> header = ReadTextPoints(text, locale, reading.points);
   if (!header) return header.failure();
   const auto dataLineNumber = [&](qsizetype point) { return DataLineNumber(text, *header, point); };
@@ -262,7 +262,7 @@ Expected<SpectrumReading> ReadSpectrumPeaks(QStringView text, std::int16_t minim
 QString EmptySpectrumTextMessage() { return QStringLiteral("Please copy the MS data to your clipboard first!"); }
 QString NotASpectrumMessage() { return QStringLiteral("No suitable MS data is copied to your clipborad!"); }
 
-Expected<SpectrumReading> ReadPastedSpectrum(QStringView text, QStringView minimalText, QStringView isotopeText,
+Expected<PasteTextReading> ReadPastedSpectrum(QStringView text, QStringView minimalText, QStringView isotopeText,
                                              const QString& source, const QLocale& locale) {
   // The two clipboard messages speak of the clipboard; a file is named,
   // with what is wrong with it.
@@ -287,7 +287,7 @@ Expected<SpectrumReading> ReadPastedSpectrum(QStringView text, QStringView minim
   return reading;
 }
 
-Expected<SpectrumReading> ReadSpectrumFilePeaks(const std::vector<FilePeak>& peaks, QStringView minimalText,
+Expected<PasteTextReading> ReadSpectrumFilePeaks(const std::vector<FilePeak>& peaks, QStringView minimalText,
                                                 QStringView isotopeText, const QString& source,
                                                 const QLocale& locale) {
   const auto limits = ReadPasteLimits(minimalText, isotopeText, locale);
@@ -296,7 +296,7 @@ Expected<SpectrumReading> ReadSpectrumFilePeaks(const std::vector<FilePeak>& pea
   if (peaks.empty() || peaks.size() > 32767)
     return Failure{QStringLiteral("%1: Paste MS takes 1 to 32767 peaks; the spectrum has %2.").arg(source).arg(peaks.size()),
                    FailureKind::kRefused};
-  SpectrumReading reading;
+  PasteTextReading reading;
   reading.points.reserve(peaks.size());
   for (std::size_t i = 0; i < peaks.size(); ++i) {
     // Held in single precision, as the text's numbers are read.
@@ -315,7 +315,7 @@ Expected<SpectrumReading> ReadSpectrumFilePeaks(const std::vector<FilePeak>& pea
   return read;
 }
 
-QString SelectedParentText(const SpectrumReading& reading) {
+QString SelectedParentText(const PasteTextReading& reading) {
   if (!reading.selectedEntry) return {};
   return reading.parentEntries.at(*reading.selectedEntry);
 }

@@ -16,11 +16,11 @@ class QPushButton;
 
 namespace velmora {
 
-class Form3 : public QWidget {
+class CombinationWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Form3(QWidget* parent = nullptr);
+  explicit CombinationWindow(QWidget* parent = nullptr);
 
   // Idle while the button reads "处理", running while it reads "停止".
   bool IsRunning() const { return running_; }

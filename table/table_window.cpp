@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "table_window.h"
 
 #include "desktop_seams.h"
 #include "initial_texts.h"
@@ -88,7 +88,7 @@ QIcon ProgramIcon() {
   return QIcon(pixmap);
 }
 
-Form1::Form1(QWidget* parent) : QWidget(parent) {
+TableWindow::TableWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("[Velmora]"));
   // Fixed single border: minimise, but no maximise and no resizing.
@@ -105,22 +105,22 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   // the mode rule; turning a button on from code raises no click, so the
   // rule also follows every switch on.
   for (QRadioButton* button : {optPositive, optNegative}) {
-    connect(button, &QAbstractButton::clicked, this, &Form1::ApplyIonModeToWindow);
+    connect(button, &QAbstractButton::clicked, this, &TableWindow::ApplyIonModeToWindow);
     connect(button, &QAbstractButton::toggled, this, [this](bool on) {
       if (on) ApplyIonModeToWindow();
     });
     button->installEventFilter(this);
   }
   txtOutput->viewport()->installEventFilter(this);
-  connect(cmdRefresh, &QPushButton::clicked, this, &Form1::RunGo);
-  connect(cmdPaste, &QPushButton::clicked, this, &Form1::PasteSpectrum);
+  connect(cmdRefresh, &QPushButton::clicked, this, &TableWindow::RunGo);
+  connect(cmdPaste, &QPushButton::clicked, this, &TableWindow::PasteSpectrum);
 
   // Load: the window opens in positive mode.
   optPositive->setChecked(true);
   optNegative->setChecked(false);
 }
 
-void Form1::CreateControls() {
+void TableWindow::CreateControls() {
   txtOutput = MakeControl<QPlainTextEdit>(this, "txtOutput", 0, 0, 6495, 3015);
   txtOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
   txtOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -186,7 +186,7 @@ void Form1::CreateControls() {
   cmdRefresh->setStatusTip(goTip);
 }
 
-void Form1::SetTabOrder() {
+void TableWindow::SetTabOrder() {
   // The focus order of the window definition; frames and labels hold places
   // in it too but never take the focus.
   const std::array<QWidget*, 12> order{txtOutput, optNegative, optPositive, cmdRefresh, txtAdductIon, txtChargeNum,
@@ -195,7 +195,7 @@ void Form1::SetTabOrder() {
   txtOutput->setFocus();
 }
 
-void Form1::showEvent(QShowEvent* event) {
+void TableWindow::showEvent(QShowEvent* event) {
   if (!placedOnScreen_) {
     placedOnScreen_ = true;
     if (const QScreen* shown = screen()) {
@@ -206,11 +206,11 @@ void Form1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-std::optional<IonMode> Form1::CurrentIonMode() const {
+std::optional<IonMode> TableWindow::CurrentIonMode() const {
   return IonModeOf(optPositive->isChecked(), optNegative->isChecked());
 }
 
-void Form1::ApplyIonModeToWindow() {
+void TableWindow::ApplyIonModeToWindow() {
   const std::optional<IonModeTexts> texts = ApplyIonMode(optPositive->isChecked(), optNegative->isChecked());
   if (!texts) return;
   Label1->setText(texts->ionLabel);
@@ -220,7 +220,7 @@ void Form1::ApplyIonModeToWindow() {
   txtChargeNum->setText(texts->chargeNumberText);
 }
 
-void Form1::OpenTableInEditor(IonMode mode) {
+void TableWindow::OpenTableInEditor(IonMode mode) {
   // The table need not exist: the editor gets the path in any case.
   const QString path = SpeciesTablePath(mode, ProgramFolder());
   if (!OpenInEditor(path)) {
@@ -228,9 +228,9 @@ void Form1::OpenTableInEditor(IonMode mode) {
   }
 }
 
-void Form1::ShowCredit() { ShowMessage(this, QStringLiteral("Velmora, by the Velmora developers, 2008-02-26")); }
+void TableWindow::ShowCredit() { ShowMessage(this, QStringLiteral("Velmora, by the Velmora developers, 2008-02-26")); }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == optPositive || watched == optNegative) {
       auto* button = static_cast<QRadioButton*>(watched);

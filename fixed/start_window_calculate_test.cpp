@@ -1,6 +1,6 @@
 // The Calculate buttons of both mode tabs, driven by typing and clicking.
 
-#include "form2_test_support.h"
+#include "start_window_test_support.h"
 
 #include "message_texts.h"
 
