@@ -6,6 +6,8 @@
 #include "explainer.h"
 #include "explanation_report.h"
 #include "hypothesis_formulas.h"
+#include "jobs_option.h"
+#include "ordered_work.h"
 #include "spectrum_reading.h"
 #include "subcommands.h"
 
@@ -32,6 +34,7 @@ struct ExplainOptions {
   std::optional<std::string> spectrum;
   std::string format = "tsv";
   std::string formulas = "0";
+  std::string jobs;
 };
 
 // The request that every spectrum of the run is explained with.
@@ -79,19 +82,72 @@ Expected<explain::ExplainRequest> MakeRequest(const ExplainOptions& options) {
   return request;
 }
 
-// Explains each spectrum as the reader hands it over; a spectrum that cannot
-// be explained or read is skipped with its message, and the run goes on.
+// One spectrum on its way through the workers, or the message of one that
+// did not read, which keeps its place among the others.
+struct ToExplain {
+  spectra::Spectrum spectrum;
+  QString file;     // as the labels and messages name it
+  QString skipped;  // the reader's message, for a spectrum that did not read
+};
+
+// What a worker made of it: the table rows (UTF-8, one LF each) or the JSON
+// entry, or the reason it was skipped.
+struct Explained {
+  QByteArray rows;
+  std::optional<QJsonObject> json;
+  QString skipped;
+};
+
+// How every spectrum of the run is explained and written.
+struct ExplainWork {
+  const explain::ExplainRequest& request;
+  spectra::Polarity mode;
+  explain::ReportFormat format;
+  bool fileColumn;  // several files: each row begins with its file
+  const formula::Decomposer* decomposer = nullptr;
+  int formulas = 0;
+
+  Explained operator()(ToExplain item) const {
+    Explained out;
+    if (!item.skipped.isEmpty()) {
+      out.skipped = std::move(item.skipped);
+      return out;
+    }
+    const spectra::Spectrum& spectrum = item.spectrum;
+    const auto explanation = explain::ExplainSpectrum(spectrum, request, mode);
+    if (!explanation) {
+      out.skipped = spectra::SpectrumPlace(item.file, spectrum.index, spectrum.title) + QStringLiteral(": ") +
+                    explanation.message();
+      return out;
+    }
+    const QString label = explain::SpectrumLabel(item.file, spectrum);
+    if (format == explain::ReportFormat::kJson) {
+      QJsonObject report = explain::ReportJson(label, spectrum, *explanation, request.ions);
+      if (fileColumn) report[u"file"] = item.file;
+      if (decomposer && formulas > 0) formula::AddHypothesisFormulas(report, *explanation, request, *decomposer, formulas);
+      out.json = std::move(report);
+      return out;
+    }
+    const QString file = fileColumn ? explain::ReportField(item.file, format) + Separator() : QString();
+    for (const QString& row : explain::ReportRows(label, *explanation, request.ions, format)) {
+      out.rows += (file + row).toUtf8();
+      out.rows += '\n';
+    }
+    return out;
+  }
+
+  QString Separator() const { return format == explain::ReportFormat::kCsv ? QStringLiteral(",") : QStringLiteral("\t"); }
+};
+
+// Hands each spectrum to the workers as the reader hands it over; the
+// answers come back in file order. A spectrum that cannot be explained or
+// read is skipped with its message, and the run goes on.
 class ExplainHandler : public spectra::SpectrumHandler {
  public:
-  ExplainHandler(const explain::ExplainRequest& request, spectra::Polarity mode, explain::ReportFormat format,
-                 const std::optional<spectra::SpectrumSelector>& selector, CommandOutcome& outcome)
-      : request_(request), mode_(mode), format_(format), selector_(selector), outcome_(outcome) {}
-
-  // The formula candidates that each hypothesis of the JSON output gets.
-  void AddFormulas(const formula::Decomposer* decomposer, int top) {
-    decomposer_ = decomposer;
-    formulas_ = top;
-  }
+  ExplainHandler(const ExplainWork& work, int jobs, const std::optional<spectra::SpectrumSelector>& selector,
+                 CommandOutcome& outcome)
+      : selector_(selector), outcome_(outcome),
+        workers_(jobs, work, [this](Explained explained) { Write(std::move(explained)); }) {}
 
   void SetFile(const QString& file) { file_ = file; }
 
@@ -101,45 +157,45 @@ class ExplainHandler : public spectra::SpectrumHandler {
 
   spectra::Flow Take(spectra::Spectrum spectrum) override {
     ++matched_;
-    const auto explanation = explain::ExplainSpectrum(spectrum, request_, mode_);
-    if (!explanation) {
-      skipped_.push_back(spectra::SpectrumPlace(file_, spectrum.index, spectrum.title) + QStringLiteral(": ") +
-                         explanation.message());
-      return spectra::Flow::kContinue;
-    }
-    const QString label = explain::SpectrumLabel(file_, spectrum);
-    if (format_ == explain::ReportFormat::kJson) {
-      QJsonObject report = explain::ReportJson(label, spectrum, *explanation, request_.ions);
-      if (decomposer_ && formulas_ > 0) formula::AddHypothesisFormulas(report, *explanation, request_, *decomposer_, formulas_);
-      json_.append(report);
-    } else {
-      for (const QString& row : explain::ReportRows(label, *explanation, request_.ions, format_))
-        outcome_.AddOutputLine(row);
-    }
+    workers_.Submit(ToExplain{std::move(spectrum), file_, {}});
     return spectra::Flow::kContinue;
   }
 
   spectra::Flow Skip(const Failure& failure) override {
-    skipped_.push_back(failure.message);
+    workers_.Submit(ToExplain{{}, file_, failure.message});
     return spectra::Flow::kContinue;
   }
+
+  // A file that could not be read at all, among several.
+  void FileFailed(const QString& message) {
+    workers_.Finish();
+    skipped_.push_back(message);
+  }
+
+  void Finish() { workers_.Finish(); }
 
   int matched() const { return matched_; }
   const QStringList& skipped() const { return skipped_; }
   const QJsonArray& json() const { return json_; }
 
  private:
-  const explain::ExplainRequest& request_;
-  spectra::Polarity mode_;
-  explain::ReportFormat format_;
   const std::optional<spectra::SpectrumSelector>& selector_;
   CommandOutcome& outcome_;
   QString file_;
   int matched_ = 0;
   QStringList skipped_;
   QJsonArray json_;
-  const formula::Decomposer* decomposer_ = nullptr;
-  int formulas_ = 0;
+  OrderedWork<ToExplain, Explained> workers_;
+
+  void Write(Explained explained) {
+    if (!explained.skipped.isEmpty()) {
+      skipped_.push_back(std::move(explained.skipped));
+    } else if (explained.json) {
+      json_.append(*explained.json);
+    } else if (!explained.rows.isEmpty()) {
+      outcome_.output.AddUtf8Lines(explained.rows);
+    }
+  }
 };
 
 CommandOutcome RunExplain(const ExplainOptions& options) {
@@ -156,24 +212,48 @@ CommandOutcome RunExplain(const ExplainOptions& options) {
   if (*formulas > 0 && format != explain::ReportFormat::kJson)
     return Refusal(OptionFailure("--formulas", QStringLiteral("the formulas go to the JSON output; add --format json"))
                        .message);
+  const auto jobs = JobsOption(options.jobs, true);
+  if (!jobs) return Refusal(jobs.message());
   std::optional<formula::Decomposer> decomposer;
   if (*formulas > 0)
     decomposer = *formula::Decomposer::Create(*formula::ParseElementRanges(QStringView(formula::kDefaultElementRanges)));
   std::optional<spectra::SpectrumSelector> selector;
   if (options.spectrum) selector = spectra::SpectrumSelector::FromText(ArgumentText(*options.spectrum));
-
-  CommandOutcome outcome;
-  if (format != explain::ReportFormat::kJson) outcome.AddOutputLine(explain::ReportHeader(format));
-  const spectra::Polarity mode = ModePolarity(options.list.mode);
-  ExplainHandler handler(*request, mode, format, selector, outcome);
-  if (decomposer) handler.AddFormulas(&*decomposer, *formulas);
   const std::vector<std::string> files = options.files.empty() ? std::vector<std::string>{kStandardInputArgument}
                                                                : options.files;
+  // With several files every row says which one it comes from.
+  const bool several = files.size() > 1;
+
+  CommandOutcome outcome;
+  if (format != explain::ReportFormat::kJson)
+    outcome.AddOutputLine((several ? QStringLiteral("file") + (format == explain::ReportFormat::kCsv ? u',' : u'\t')
+                                   : QString()) +
+                          explain::ReportHeader(format));
+  ExplainWork work{*request, ModePolarity(options.list.mode), format, several};
+  if (decomposer) {
+    work.decomposer = &*decomposer;
+    work.formulas = *formulas;
+  }
+  ExplainHandler handler(work, *jobs, selector, outcome);
+  int failedFiles = 0;
   for (const std::string& file : files) {
     const QString path = ArgumentPath(file);
     handler.SetFile(path);
-    const auto read = spectra::ReadSpectra(path, handler);
-    if (!read) return Refusal(read.message());
+    const auto read = spectra::ReadSpectra(path, handler, *jobs);
+    if (!read) {
+      // One file alone is refused; among several it is named and the others
+      // are read.
+      if (!several) return Refusal(read.message());
+      ++failedFiles;
+      handler.FileFailed(read.message());
+    }
+  }
+  handler.Finish();
+  if (several && failedFiles == static_cast<int>(files.size())) {
+    CommandOutcome refusal = Refusal(handler.skipped().front());
+    refusal.messageLines.append(handler.skipped().mid(1));
+    refusal.messageLines.append(QStringLiteral("no file could be read"));
+    return refusal;
   }
   if (selector && handler.matched() == 0) {
     return Refusal(files.size() == 1
@@ -237,6 +317,7 @@ Subcommand AddExplainCommand(CLI::App& parent) {
                       "golden rules, scored by the isotope envelope of its strongest ion), as velmora-cli formula "
                       "gives them; default 0, none.")
       ->type_name("N");
+  AddJobsOption(*command, options->jobs, true);
   command->footer(
       "Prints one row per explained peak of each shown hypothesis, in rank order, under the header spectrum, rank, "
       "neutral_mass, score, peak_mz, intensity, ion, charge, isotope, theoretical_mz, error_ppm, error_mda. The "

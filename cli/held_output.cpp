@@ -21,6 +21,12 @@ void HeldOutput::AddUtf8Line(QByteArrayView line) {
   if (memory_.size() >= memoryLimit_) Spill();
 }
 
+void HeldOutput::AddUtf8Lines(QByteArrayView lines) {
+  if (!state_) return;
+  memory_.append(lines);
+  if (memory_.size() >= memoryLimit_) Spill();
+}
+
 void HeldOutput::Spill() {
   if (!spill_) {
     spill_ = std::make_unique<SpoolFile>();

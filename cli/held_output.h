@@ -26,6 +26,8 @@ class HeldOutput {
   void AddLine(QStringView line);
   // The same for a line already in UTF-8.
   void AddUtf8Line(QByteArrayView line);
+  // Lines already in UTF-8, each with its LF.
+  void AddUtf8Lines(QByteArrayView lines);
 
   // Fails when the temporary file could not be written, once the output
   // spilled.

@@ -59,6 +59,8 @@ QString ReportHeader(ReportFormat format) {
               format);
 }
 
+QString ReportField(const QString& text, ReportFormat format) { return Field(text, format); }
+
 QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum) {
   return spectrum.title.isEmpty() ? QStringLiteral("%1:%2").arg(file).arg(spectrum.index) : spectrum.title;
 }

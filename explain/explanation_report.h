@@ -28,6 +28,10 @@ enum class ReportFormat { kTsv, kCsv, kJson };
 // The header line of a table format.
 QString ReportHeader(ReportFormat format);
 
+// A text as one field of a table row: TAB and line breaks become blanks, and
+// a CSV field with a comma or a quote is quoted.
+QString ReportField(const QString& text, ReportFormat format);
+
 // What the spectrum column says: its title, or "FILE:INDEX" without one.
 QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum);
 

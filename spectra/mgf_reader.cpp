@@ -77,9 +77,19 @@ class Block final : public TextEntry {
 }  // namespace
 
 Expected<ReadSummary> ReadMgf(QIODevice& device, const QString& name, SpectrumHandler& handler) {
+  MgfPart whole;
+  return ReadMgfPart(device, name, handler, whole);
+}
+
+Expected<ReadSummary> ReadMgfPart(QIODevice& device, const QString& name, SpectrumHandler& handler, MgfPart& part) {
   Delivery delivery(handler, SpectrumFormat::kMgf);
-  LineReader lines(device);
-  EntryReader<Block> blocks(delivery, name);
+  LineReader lines(device, part.firstLine);
+  EntryReader<Block> blocks(delivery, name, part.firstIndex);
+  const auto counted = [&](auto result) {
+    part.blocks = blocks.index() - part.firstIndex;
+    part.lines = lines.number() - part.firstLine;
+    return result;
+  };
   // A block cut short by the next BEGIN IONS or by the end of the file.
   const auto unterminated = [&](const QString& problem) {
     if (blocks.Ask()) blocks->Fault(blocks->firstLine(), problem);
@@ -87,18 +97,18 @@ Expected<ReadSummary> ReadMgf(QIODevice& device, const QString& name, SpectrumHa
   };
   QByteArrayView raw;
   while (lines.Next(raw)) {
-    if (delivery.stopped()) return delivery.summary();
+    if (delivery.stopped()) return counted(delivery.summary());
     const QByteArrayView line = Trimmed(raw);
     if (line.empty() || IsComment(line)) continue;
     if (EqualsNoCase(line, "BEGIN IONS")) {
       if (blocks.open() && !unterminated(QStringLiteral("BEGIN IONS without END IONS before line %1").arg(lines.number())))
-        return delivery.summary();
+        return counted(delivery.summary());
       blocks.Begin(lines.number());
       continue;
     }
     if (!blocks.open()) continue;  // settings for the whole file, which no field here takes
     if (EqualsNoCase(line, "END IONS")) {
-      if (!blocks.End(lines.number())) return delivery.summary();
+      if (!blocks.End(lines.number())) return counted(delivery.summary());
       continue;
     }
     if (!blocks.wanted()) continue;
@@ -110,8 +120,18 @@ Expected<ReadSummary> ReadMgf(QIODevice& device, const QString& name, SpectrumHa
     blocks.PeakLine(line, lines.number());
   }
   if (lines.failed()) return DeviceFailure(name, lines);
-  if (blocks.open()) unterminated(QStringLiteral("no END IONS before the end of the file"));
-  return delivery.summary();
+  if (blocks.open()) {
+    // A part that ends where the next block begins leaves its last block
+    // cut short by that BEGIN IONS, as the whole file's reading finds it.
+    if (part.beginFollows) {
+      const int next = lines.number() + 1;
+      if (blocks.Ask()) blocks->Fault(blocks->firstLine(), QStringLiteral("BEGIN IONS without END IONS before line %1").arg(next));
+      blocks.End(next);
+    } else {
+      unterminated(QStringLiteral("no END IONS before the end of the file"));
+    }
+  }
+  return counted(delivery.summary());
 }
 
 }  // namespace velmora::spectra::detail

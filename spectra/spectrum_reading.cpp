@@ -75,10 +75,11 @@ Failure FileFailure(const QString& name, const QString& problem, FailureKind kin
   return Failure{QStringLiteral("%1: %2").arg(name, problem), kind};
 }
 
-Expected<ReadSummary> ReadText(SpectrumFormat format, QIODevice& device, const QString& name, SpectrumHandler& handler) {
+Expected<ReadSummary> ReadText(SpectrumFormat format, QIODevice& device, const QString& name, SpectrumHandler& handler,
+                               int readers) {
   switch (format) {
     case SpectrumFormat::kMgf:
-      return detail::ReadMgf(device, name, handler);
+      return detail::ReadMgfInParallel(device, name, handler, readers);
     case SpectrumFormat::kMsp:
       return detail::ReadMsp(device, name, handler);
     case SpectrumFormat::kMassBank:
@@ -176,20 +177,20 @@ SpectrumFormat DetectFormat(QByteArrayView head) {
   return DetectText(head);
 }
 
-Expected<ReadSummary> ReadSpectra(QIODevice& device, const QString& name, SpectrumHandler& handler) {
+Expected<ReadSummary> ReadSpectra(QIODevice& device, const QString& name, SpectrumHandler& handler, int readers) {
   const QByteArray head = device.peek(kHeadSize);
   if (head.isEmpty()) return FileFailure(name, QStringLiteral("is empty"));
   const SpectrumFormat format = DetectFormat(head);
   if (detail::IsGzip(head) && format != SpectrumFormat::kMzMl && format != SpectrumFormat::kMzXml) {
-    if (format == SpectrumFormat::kUnknown) return ReadText(format, device, name, handler);
+    if (format == SpectrumFormat::kUnknown) return ReadText(format, device, name, handler, readers);
     detail::GzipReadDevice plain(device);
-    auto summary = ReadText(format, plain, name, handler);
+    auto summary = ReadText(format, plain, name, handler, readers);
     return summary;
   }
-  return ReadText(format, device, name, handler);
+  return ReadText(format, device, name, handler, readers);
 }
 
-Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler) {
+Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler, int readers) {
   QFile file;
   QString name = path;
   if (path == u"-") {
@@ -207,7 +208,7 @@ Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler)
       return detail::ReadRun(path, name, format, handler);
     }
   }
-  return ReadSpectra(file, name, handler);
+  return ReadSpectra(file, name, handler, readers);
 }
 
 SpectrumSelector SpectrumSelector::FromText(const QString& text) {

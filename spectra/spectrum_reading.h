@@ -69,11 +69,13 @@ struct ReadSummary {
 // The file's spectra, in file order. "-" is standard input. A failure is a
 // fault of the whole file (it cannot be opened, it is not a spectrum file,
 // it ends in the middle, its one spectrum is bad); a bad spectrum among
-// others is handed to Skip and counted instead.
-Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler);
+// others is handed to Skip and counted instead. With readers above 1 an MGF
+// file is read by that many threads; the handler is still called on the
+// calling thread alone, in file order, with the same spectra and messages.
+Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler, int readers = 1);
 
 // The same from an open device; name stands for it in the messages.
-Expected<ReadSummary> ReadSpectra(QIODevice& device, const QString& name, SpectrumHandler& handler);
+Expected<ReadSummary> ReadSpectra(QIODevice& device, const QString& name, SpectrumHandler& handler, int readers = 1);
 
 // Which spectrum of a file: by its index (counting from 1) or its title.
 struct SpectrumSelector {

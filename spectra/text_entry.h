@@ -71,7 +71,9 @@ class TextEntry {
 template <class Entry>
 class EntryReader {
  public:
-  EntryReader(Delivery& delivery, const QString& file) : delivery_(delivery), file_(file) {}
+  // firstIndex entries come before the first one read (a part of a file).
+  EntryReader(Delivery& delivery, const QString& file, int firstIndex = 0)
+      : delivery_(delivery), file_(file), index_(firstIndex) {}
 
   // Opens the next entry, which starts at line; the one before has ended.
   void Begin(int line) {
@@ -83,6 +85,8 @@ class EntryReader {
   // False once the handler has passed over the open entry: the rest of its
   // lines need no reading.
   bool wanted() const { return wanted_; }
+  // The index of the entry last begun.
+  int index() const { return index_; }
 
   // Describes the open entry to the handler, the first time only; gives
   // whether the handler wants it.
@@ -111,7 +115,7 @@ class EntryReader {
   const QString& file_;
   std::unique_ptr<Entry> entry_;
   bool wanted_ = true;
-  int index_ = 0;
+  int index_;
 };
 
 }  // namespace velmora::spectra::detail

@@ -21,7 +21,8 @@ namespace velmora::spectra::detail {
 // Lines without their ends. CR LF, a lone LF and a lone CR each end a line.
 class LineReader {
  public:
-  explicit LineReader(QIODevice& device) : device_(device) {}
+  // firstLine lines come before the device's start (a part of a file).
+  explicit LineReader(QIODevice& device, int firstLine = 0) : device_(device), number_(firstLine) {}
   // The next line, valid until the next call; false at the end of the input
   // or when the device fails (then failed() is true).
   bool Next(QByteArrayView& line);
@@ -37,7 +38,7 @@ class LineReader {
   bool atEnd_ = false;
   bool failed_ = false;
   bool tooLong_ = false;
-  int number_ = 0;
+  int number_;
   bool Fill();
 };
 
@@ -102,6 +103,28 @@ Failure DeviceFailure(const QString& file, const LineReader& lines);
 
 // The readers of the text formats, on a device at its start.
 Expected<ReadSummary> ReadMgf(QIODevice& device, const QString& name, SpectrumHandler& handler);
+
+// A part of an MGF file that begins at a BEGIN IONS line (or at the file's
+// start): the blocks and lines before it, and whether the file goes on with
+// a BEGIN IONS after it. Read as the whole file's reading would read these
+// lines; blocks and lines give how many it held.
+struct MgfPart {
+  int firstIndex = 0;
+  int firstLine = 0;
+  bool beginFollows = false;
+  int blocks = 0;
+  int lines = 0;
+};
+Expected<ReadSummary> ReadMgfPart(QIODevice& device, const QString& name, SpectrumHandler& handler, MgfPart& part);
+
+// The same read by several threads, the spectra handed to the handler on
+// the calling thread in file order, with the very indices, messages and
+// stops of the plain reading. A part holds about partBytes: big enough that
+// it costs far more to read than to hand over, small enough that the parts
+// in flight (four per worker) stay a few megabytes.
+inline constexpr qsizetype kMgfPartBytes = qsizetype{256} << 10;
+Expected<ReadSummary> ReadMgfInParallel(QIODevice& device, const QString& name, SpectrumHandler& handler, int readers,
+                                        qsizetype partBytes = kMgfPartBytes);
 Expected<ReadSummary> ReadMsp(QIODevice& device, const QString& name, SpectrumHandler& handler);
 Expected<ReadSummary> ReadMassBank(QIODevice& device, const QString& name, SpectrumHandler& handler);
 Expected<ReadSummary> ReadPeakList(QIODevice& device, const QString& name, SpectrumHandler& handler);

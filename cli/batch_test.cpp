@@ -1,0 +1,112 @@
+// Batch runs: --jobs gives the bytes of one job, and several files in one
+// call say which file each row comes from.
+
+#include "cli_run_test_support.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velmora::cli::testing {
+namespace {
+
+// explain_run.mgf many times over (about 0.4 MB, cut into several parts by
+// the reader), with a block that does not read among them.
+QString LongRun(const QTemporaryDir& folder) {
+  const QByteArray run = FileBytes(TestDataPath("explain_run.mgf"));
+  QByteArray text;
+  for (int i = 0; i < 800; ++i) {
+    text += run;
+    text += '\n';
+    if (i == 400) text += "BEGIN IONS\nTITLE=bad\n195.08x 10\nEND IONS\n";
+  }
+  const QString path = folder.filePath(QStringLiteral("long.mgf"));
+  WriteFileBytes(path, text);
+  return path;
+}
+
+struct JobsCase {
+  const char* name;
+  QStringList options;
+};
+void PrintTo(const JobsCase& c, std::ostream* out) { *out << c.name; }
+
+class JobsTest : public ::testing::TestWithParam<JobsCase> {};
+
+TEST_P(JobsTest, FourJobsGiveTheBytesOfOne) {
+  QTemporaryDir folder;
+  const QString file = LongRun(folder);
+  QStringList arguments{"explain", file};
+  arguments += GetParam().options;
+  const CliRun one = RunCli(arguments + QStringList{"--jobs", "1"});
+  const CliRun four = RunCli(arguments + QStringList{"--jobs", "4"});
+  // The negative-mode spectra and the bad block are skipped, each named.
+  EXPECT_EQ(one.exitStatus, 1);
+  EXPECT_TRUE(one.standardError.contains(file.toUtf8() + ", spectrum 1204 (\"bad\"), line "))
+      << one.standardError.left(400).toStdString();
+  EXPECT_GT(one.standardOutput.size(), 100000);
+  EXPECT_EQ(four.exitStatus, one.exitStatus);
+  EXPECT_TRUE(four.standardOutput == one.standardOutput);
+  EXPECT_TRUE(four.standardError == one.standardError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, JobsTest,
+    ::testing::Values(JobsCase{"tsv", {"--mode", "positive", "--top", "2"}},
+                      JobsCase{"json_with_formulas", {"--mode", "positive", "--format", "json", "--formulas", "2"}},
+                      JobsCase{"csv_known_mass", {"--mode", "positive", "--format", "csv", "--mass", "194.080376"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JobsOption, RefusesWhatIsNoCountOfThreads) {
+  for (const char* jobs : {"0", "-2", "four", "1025"}) {
+    const CliRun run = RunCli({"explain", TestDataPath("caffeine_adducts.txt"), "--mode", "positive", "--jobs", jobs});
+    EXPECT_EQ(run.exitStatus, 2) << jobs;
+    EXPECT_TRUE(run.standardOutput.isEmpty()) << jobs;
+    EXPECT_EQ(run.standardError,
+              ErrorLines("explain", {QStringLiteral("--jobs: \"%1\" is not a whole number from 1 to 1024").arg(jobs)}));
+  }
+}
+
+TEST(SeveralFiles, ExplainRowsBeginWithTheirFile) {
+  const QString caffeine = TestDataPath("caffeine_adducts.txt");
+  const QString run = TestDataPath("explain_run.mgf");
+  const CliRun both = RunCli({"explain", caffeine, run, "--mode", "positive", "--mass", "194.080376"});
+  EXPECT_EQ(both.exitStatus, 1);  // ibuprofen's negative-mode spectrum is skipped
+  const QList<QByteArray> lines = both.standardOutput.trimmed().split('\n');
+  ASSERT_GE(lines.size(), 6);
+  EXPECT_EQ(lines[0],
+            "file\tspectrum\trank\tneutral_mass\tscore\tpeak_mz\tintensity\tion\tcharge\tisotope\ttheoretical_mz\t"
+            "error_ppm\terror_mda");
+  // Caffeine, 194.080376: [M+H]+ 195.087652, as in the one-file run.
+  EXPECT_EQ(lines[1], (caffeine + "\t" + caffeine + ":1\t1\t194.080376\t16.9940\t195.087800\t1000\t[M+H]+\t1\t0\t"
+                                                    "195.087652\t0.76\t0.15")
+                          .toUtf8());
+  EXPECT_TRUE(lines.back().startsWith((run + "\tcaffeine [M+H]+\t1\t194.080376\t").toUtf8())) << lines.back().toStdString();
+}
+
+TEST(SeveralFiles, AFileThatDoesNotReadIsNamedAndTheOthersAreExplained) {
+  QTemporaryDir folder;
+  const QString missing = folder.filePath(QStringLiteral("missing.mgf"));
+  const QString notSpectra = folder.filePath(QStringLiteral("notes.txt"));
+  WriteFileBytes(notSpectra, "no spectrum here\n");
+  const QString caffeine = TestDataPath("caffeine_adducts.txt");
+  const CliRun run = RunCli({"explain", missing, caffeine, notSpectra, "--mode", "positive", "--mass", "194.080376"});
+  EXPECT_EQ(run.exitStatus, 1);
+  const QList<QByteArray> errors = run.standardError.trimmed().split('\n');
+  ASSERT_EQ(errors.size(), 2) << run.standardError.toStdString();
+  EXPECT_TRUE(errors[0].startsWith(("velmora-cli: explain: " + missing).toUtf8())) << errors[0].toStdString();
+  EXPECT_EQ(errors[1], ("velmora-cli: explain: " + notSpectra +
+                        ": is not a spectrum file (no MGF, MSP, MassBank, mzML, mzXML or peak list)")
+                           .toUtf8());
+  const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 5);
+  for (int i = 1; i < 5; ++i) EXPECT_TRUE(lines[i].startsWith((caffeine + "\t").toUtf8())) << i;
+
+  const CliRun none = RunCli({"explain", missing, notSpectra, "--mode", "positive"});
+  EXPECT_EQ(none.exitStatus, 2);
+  EXPECT_TRUE(none.standardOutput.isEmpty());
+  EXPECT_TRUE(none.standardError.endsWith("velmora-cli: explain: no file could be read\n"));
+}
+
+}  // namespace
+}  // namespace velmora::cli::testing
