@@ -69,6 +69,9 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
                                                     chemistry::NeutralMass(*query.ion, observable.highest)}
                                        : observable;
   const bool withEnvelope = query.envelope && !query.envelope->empty();
+  for (const IonEnvelope& more : query.moreIons) {
+    if (more.ion.multimer < 1 || more.ion.charge == 0) return Refused(QStringLiteral("every ion must hold a molecule and a charge"));
+  }
   // A third of the window in the unit of the tolerance.
   const double massSd = query.tolerance.value / 3;
 
@@ -80,6 +83,11 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
     const std::vector<chemistry::AtomCount> atoms = IonAtoms(ranges, counts, query.ion);
     // An ion cannot lose atoms that its molecules do not hold.
     if (AnyNegative(atoms)) return;
+    std::vector<std::vector<AtomCount>> moreAtoms;
+    for (const IonEnvelope& more : query.moreIons) {
+      moreAtoms.push_back(IonAtoms(ranges, counts, more.ion));
+      if (AnyNegative(moreAtoms.back())) return;
+    }
     FormulaCandidate candidate;
     candidate.counts.assign(counts.begin(), counts.end());
     candidate.mass = mass;
@@ -93,6 +101,13 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
     if (withEnvelope) {
       candidate.isotopeScore = IsotopeScore(chemistry::IsotopePattern(atoms, query.ion ? query.ion->charge : 0), *query.envelope, query.scoring);
       candidate.score += *candidate.isotopeScore;
+    }
+    for (std::size_t k = 0; k < query.moreIons.size(); ++k) {
+      const IonEnvelope& more = query.moreIons[k];
+      if (more.envelope.empty()) continue;
+      const double score = IsotopeScore(IsotopePattern(moreAtoms[k], more.ion.charge), more.envelope, query.scoring);
+      candidate.isotopeScore = candidate.isotopeScore.value_or(0) + score;
+      candidate.score += score;
     }
     candidates.push_back(std::move(candidate));
   });

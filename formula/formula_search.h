@@ -24,6 +24,13 @@
 
 namespace velmora::formula {
 
+// Another ion of the same molecule with its envelope (peak 0 its
+// monoisotopic ion), as the co-eluting ions of an LC-MS feature group give it.
+struct IonEnvelope {
+  explain::IonSpecies ion;
+  Envelope envelope;
+};
+
 struct FormulaQuery {
   double observed = 0;  // the neutral mass, or the ion's m/z
   // What the observed m/z is of; none when the observed value is the
@@ -32,6 +39,10 @@ struct FormulaQuery {
   chemistry::Tolerance tolerance;  // of the observed value
   RuleSet rules = RuleSet::Golden();
   std::optional<Envelope> envelope;  // peak 0 is the observed monoisotopic ion
+  // More ions of the molecule: each envelope's score is added to the
+  // isotope score, and a formula that cannot form one of the ions (one
+  // that loses atoms the molecule lacks) is dropped.
+  std::vector<IonEnvelope> moreIons;
   IsotopeScoring scoring;
   int top = 20;  // 0 for all
 };

@@ -128,6 +128,36 @@ TEST(FindFormulas, TheEnvelopeRanksTheTrueFormulaFirst) {
   for (const FormulaCandidate& candidate : *candidates) ASSERT_TRUE(candidate.isotopeScore.has_value());
 }
 
+// Glutathione's [M+K]+ envelope, the one envelope of a query at its [M+H]+
+// m/z: the mass alone ranks another formula first, the potassium ion's
+// isotopes put the true one first. A formula without oxygen cannot be seen
+// as [M+H-H2O]+.
+TEST(FindFormulas, MoreIonsOfTheMoleculeAddTheirEnvelopes) {
+  const std::vector<AtomCount> protonated{{E("C"), 10}, {E("H"), 18}, {E("N"), 3}, {E("O"), 6}, {E("S"), 1}};
+  const std::vector<AtomCount> potassium{{E("C"), 10}, {E("H"), 17}, {E("N"), 3}, {E("O"), 6}, {E("S"), 1}, {E("K"), 1}};
+  const auto pattern = IsotopePattern(potassium, 1);
+  Envelope envelope;
+  for (int k = 0; k < 4; ++k) envelope.push_back({pattern[k].mz, pattern[k].intensity});
+  FormulaQuery query;
+  query.observed = IsotopePattern(protonated, 1)[0].mz + 0.0003;  // 1 ppm off
+  query.ion = Ion(u"[M+H]+");
+  query.top = 0;
+  const auto alone = FindFormulas(Default(), query);
+  query.moreIons.push_back({*Ion(u"[M+K]+"), envelope});
+  const auto both = FindFormulas(Default(), query);
+  ASSERT_TRUE(alone.ok() && both.ok());
+  ASSERT_GT(alone->size(), 1u);
+  EXPECT_NE(alone->front().formula.toStdString(), "C10H17N3O6S");
+  EXPECT_EQ(both->front().formula.toStdString(), "C10H17N3O6S");
+  EXPECT_TRUE(both->front().isotopeScore.has_value());
+
+  query.moreIons = {{*Ion(u"[M+H-H2O]+"), {}}};
+  const auto water = FindFormulas(Default(), query);
+  ASSERT_TRUE(water.ok());
+  const int oxygen = 3;  // C H N O P S
+  for (const FormulaCandidate& candidate : *water) EXPECT_GE(candidate.counts[oxygen], 1);
+}
+
 struct RefusalCase {
   const char* name;
   double observed;

@@ -1,6 +1,6 @@
 #include "ion_groups.h"
 
-#include "default_ion_lists.h"
+#include "group_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@ namespace {
 
 using features::Feature;
 using spectra::Polarity;
+using testing_support::Ion;
+using testing_support::MakeRun;
 
 // Published monoisotopic masses (NIST element masses): caffeine C8H10N4O2
 // 194.080376, theobromine C7H8N4O2 180.064726. The ions below add, from
@@ -24,35 +26,6 @@ using spectra::Polarity;
 //   theobromine [M+H]+ 181.072002  [M+Na]+ 203.053946
 constexpr double kCaffeine = 194.080376;
 constexpr double kTheobromine = 180.064726;
-
-struct Ion {
-  double mz;
-  int charge;   // from the isotopes; 0 for a single trace
-  double apex;  // seconds
-  double height;
-};
-
-// Gaussian elution profiles (sigma 2 s), a scan every half second.
-std::vector<Feature> MakeRun(const std::vector<Ion>& ions) {
-  std::vector<Feature> features;
-  for (const Ion& ion : ions) {
-    Feature feature;
-    feature.mz = ion.mz;
-    feature.charge = ion.charge;
-    feature.rt = ion.apex;
-    feature.intensity = ion.height;
-    const int apexScan = static_cast<int>(std::lround(ion.apex * 2));
-    for (int scan = apexScan - 12; scan <= apexScan + 12; ++scan) {
-      const double rt = scan * 0.5;
-      const double height = ion.height * std::exp(-(rt - ion.apex) * (rt - ion.apex) / 8);
-      feature.profile.push_back({scan, rt, ion.mz, height});
-    }
-    features.push_back(feature);
-  }
-  std::stable_sort(features.begin(), features.end(), [](const Feature& x, const Feature& y) { return x.mz < y.mz; });
-  for (std::size_t i = 0; i < features.size(); ++i) features[i].id = static_cast<int>(i) + 1;
-  return features;
-}
 
 // One expected group: its M (none for an empty one) and the ion of each
 // feature, the features named by their m/z.

@@ -1,0 +1,218 @@
+#include "group_report.h"
+
+#include "formula_report.h"
+#include "text_files.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::groups {
+namespace {
+
+QString Fixed(double value, int decimals) {
+  // Never "-0.00": a rounded zero is written without a sign.
+  QString text = QString::number(value, 'f', decimals);
+  if (text.startsWith(u'-') && text.count(u'0') == text.size() - 2) text.remove(0, 1);
+  return text;
+}
+
+double Rounded(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  const double rounded = std::round(value * scale) / scale;
+  return rounded == 0 ? 0.0 : rounded;
+}
+
+QString Height(double value) { return QString::number(value, 'g', 10); }
+
+QString Field(QString text, ReportFormat format) {
+  for (QChar& c : text)
+    if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+  if (format == ReportFormat::kCsv && (text.contains(u',') || text.contains(u'"')))
+    text = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+  return text;
+}
+
+QString Join(const QStringList& fields, ReportFormat format) {
+  return fields.join(format == ReportFormat::kCsv ? u',' : u'\t');
+}
+
+QString IonOf(const GroupReport& report, int ion) { return ion >= 0 ? report.ions[ion].notation : QString(); }
+
+const std::vector<formula::FormulaCandidate>* FormulasOf(const GroupReport& report, std::size_t group) {
+  return group < report.formulas.size() ? &report.formulas[group] : nullptr;
+}
+
+QString ChargeText(int charge) {
+  if (charge == 0) return {};
+  return QString::number(std::abs(charge)) + (charge < 0 ? u'-' : u'+');
+}
+
+}  // namespace
+
+QString GroupsHeader(ReportFormat format) {
+  return Join({u"group"_qs, u"neutral_mass"_qs, u"rt"_qs, u"ions"_qs, u"features"_qs, u"score"_qs, u"formula"_qs},
+              format);
+}
+
+QStringList GroupRows(const GroupReport& report, ReportFormat format) {
+  QStringList rows;
+  const std::vector<IonGroup>& groups = report.grouping.groups;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const IonGroup& group = groups[g];
+    QStringList ionTexts, ids;
+    for (const GroupMember& m : group.members) {
+      ionTexts.push_back(IonOf(report, m.ion));
+      ids.push_back(QString::number(report.features[m.feature].id));
+    }
+    const auto* formulas = FormulasOf(report, g);
+    const QString formula = formulas && !formulas->empty() ? formulas->front().formula : QString();
+    rows.push_back(Join({QString::number(group.id), group.neutralMass ? Fixed(*group.neutralMass, 6) : QString(),
+                         Fixed(group.rt, 2), Field(ionTexts.join(u';'), format), ids.join(u';'),
+                         Fixed(group.score, 4), Field(formula, format)},
+                        format));
+  }
+  return rows;
+}
+
+QJsonObject GroupsJson(const GroupReport& report) {
+  QJsonArray groups;
+  const Grouping& grouping = report.grouping;
+  for (std::size_t g = 0; g < grouping.groups.size(); ++g) {
+    const IonGroup& group = grouping.groups[g];
+    QJsonObject entry;
+    entry[u"group"] = group.id;
+    entry[u"neutral_mass"] = group.neutralMass ? QJsonValue(Rounded(*group.neutralMass, 6)) : QJsonValue();
+    entry[u"rt"] = Rounded(group.rt, 2);
+    entry[u"score"] = Rounded(group.score, 4);
+    entry[u"main_feature"] = report.features[group.members[group.main].feature].id;
+    QJsonArray members;
+    for (const GroupMember& m : group.members) {
+      const features::Feature& feature = report.features[m.feature];
+      QJsonObject member;
+      member[u"feature"] = feature.id;
+      member[u"mz"] = Rounded(feature.mz, 6);
+      member[u"rt"] = Rounded(feature.rt, 2);
+      member[u"intensity"] = feature.intensity;
+      member[u"charge"] = feature.charge;
+      member[u"ion"] = m.ion >= 0 ? QJsonValue(report.ions[m.ion].notation) : QJsonValue();
+      QJsonArray alternatives;
+      for (const IonAlternative& alternative : grouping.alternatives[m.feature]) {
+        QJsonObject object;
+        object[u"ion"] = report.ions[alternative.ion].notation;
+        object[u"neutral_mass"] = Rounded(alternative.neutralMass, 6);
+        QJsonArray partners;
+        for (int p : alternative.partners) partners.push_back(report.features[p].id);
+        object[u"partners"] = partners;
+        object[u"score"] = Rounded(alternative.score, 4);
+        alternatives.push_back(object);
+      }
+      member[u"alternatives"] = alternatives;
+      members.push_back(member);
+    }
+    entry[u"members"] = members;
+    if (const auto* formulas = FormulasOf(report, g)) entry[u"formulas"] = formula::CandidatesJson(*formulas);
+    groups.push_back(entry);
+  }
+  QJsonArray links;
+  for (const IonLink& link : grouping.links) {
+    QJsonObject object;
+    object[u"feature1"] = report.features[link.a].id;
+    object[u"feature2"] = report.features[link.b].id;
+    object[u"ion1"] = report.ions[link.ionA].notation;
+    object[u"ion2"] = report.ions[link.ionB].notation;
+    object[u"neutral_mass"] = Rounded(link.neutralMass, 6);
+    object[u"error_ppm"] = Rounded(link.errorPpm, 2);
+    object[u"correlation"] = Rounded(link.coelution.correlation, 4);
+    object[u"apex_distance"] = Rounded(link.coelution.apexDistance, 2);
+    object[u"in_group"] = grouping.groupOf[link.a] == grouping.groupOf[link.b] &&
+                          [&] {
+                            for (const GroupMember& m : grouping.groups[grouping.groupOf[link.a]].members) {
+                              if ((m.feature == link.a && m.ion != link.ionA) || (m.feature == link.b && m.ion != link.ionB))
+                                return false;
+                            }
+                            return true;
+                          }();
+    links.push_back(object);
+  }
+  QJsonObject answer;
+  answer[u"groups"] = groups;
+  answer[u"links"] = links;
+  return answer;
+}
+
+QString GroupsText(const GroupReport& report, ReportFormat format) {
+  if (format == ReportFormat::kJson) {
+    return QString::fromUtf8(QJsonDocument(GroupsJson(report)).toJson(QJsonDocument::Indented));
+  }
+  QString text = GroupsHeader(format) + u'\n';
+  for (const QString& row : GroupRows(report, format)) text += row + u'\n';
+  return text;
+}
+
+QString EdgesHeader() { return QStringLiteral("ID1,ID2,EdgeType,Score,Annotation"); }
+
+QStringList EdgeRows(const GroupReport& report) {
+  QStringList rows;
+  for (const IonLink& link : GroupLinks(report.grouping)) {
+    const features::Feature& a = report.features[link.a];
+    const features::Feature& b = report.features[link.b];
+    const QString annotation = QStringLiteral("%1 %2 dm/z=%3")
+                                   .arg(report.ions[link.ionA].notation, report.ions[link.ionB].notation,
+                                        Fixed(b.mz - a.mz, 4));
+    rows.push_back(Join({QString::number(a.id), QString::number(b.id), u"MS1 annotation"_qs,
+                         Fixed(link.coelution.correlation, 4), Field(annotation, ReportFormat::kCsv)},
+                        ReportFormat::kCsv));
+  }
+  return rows;
+}
+
+QString EdgesText(const GroupReport& report) {
+  QString text = EdgesHeader() + u'\n';
+  for (const QString& row : EdgeRows(report)) text += row + u'\n';
+  return text;
+}
+
+QString GroupMgf(const GroupReport& report) {
+  QString text;
+  for (const IonGroup& group : report.grouping.groups) {
+    const GroupMember& main = group.members[group.main];
+    const features::Feature& feature = report.features[main.feature];
+    text += u"BEGIN IONS\n"_qs;
+    text += QStringLiteral("TITLE=group %1\n").arg(group.id);
+    text += QStringLiteral("FEATURE_ID=%1\n").arg(feature.id);
+    text += u"MSLEVEL=1\n"_qs;
+    text += QStringLiteral("PEPMASS=%1\n").arg(Fixed(feature.mz, 6));
+    if (main.ion >= 0) {
+      text += QStringLiteral("CHARGE=%1\n").arg(ChargeText(report.ions[main.ion].species.charge));
+      text += QStringLiteral("ION=%1\n").arg(report.ions[main.ion].notation);
+    } else if (feature.charge != 0) {
+      text += QStringLiteral("CHARGE=%1\n").arg(ChargeText(feature.charge));
+    }
+    text += QStringLiteral("RTINSECONDS=%1\n").arg(Fixed(group.rt, 2));
+    // The spectrum at the apexes: each member's traces, sorted by m/z.
+    std::vector<std::pair<double, double>> peaks;
+    for (const GroupMember& m : group.members) {
+      const features::Feature& f = report.features[m.feature];
+      if (f.isotopeMz.empty()) peaks.push_back({f.mz, f.intensity});
+      for (std::size_t k = 0; k < f.isotopeMz.size() && k < f.isotopeHeights.size(); ++k) {
+        peaks.push_back({k == 0 ? f.mz : f.isotopeMz[k], k == 0 ? f.intensity : f.isotopeHeights[k]});
+      }
+    }
+    std::sort(peaks.begin(), peaks.end());
+    for (const auto& [mz, height] : peaks) text += Fixed(mz, 6) + u' ' + Height(height) + u'\n';
+    text += u"END IONS\n\n"_qs;
+  }
+  return text;
+}
+
+Expected<void> WriteReportFile(const QString& path, const QString& text) {
+  ResultFileWriter writer(path);
+  if (auto opened = writer.Open(); !opened) return opened;
+  writer.Write(text);
+  return writer.Commit();
+}
+
+}  // namespace velmora::groups
