@@ -83,7 +83,7 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
     const std::vector<chemistry::AtomCount> atoms = IonAtoms(ranges, counts, query.ion);
     // An ion cannot lose atoms that its molecules do not hold.
     if (AnyNegative(atoms)) return;
-    std::vector<std::vector<AtomCount>> moreAtoms;
+    std::vector<std::vector<chemistry::AtomCount>> moreAtoms;
     for (const IonEnvelope& more : query.moreIons) {
       moreAtoms.push_back(IonAtoms(ranges, counts, more.ion));
       if (AnyNegative(moreAtoms.back())) return;
@@ -105,7 +105,7 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
     for (std::size_t k = 0; k < query.moreIons.size(); ++k) {
       const IonEnvelope& more = query.moreIons[k];
       if (more.envelope.empty()) continue;
-      const double score = IsotopeScore(IsotopePattern(moreAtoms[k], more.ion.charge), more.envelope, query.scoring);
+      const double score = IsotopeScore(chemistry::IsotopePattern(moreAtoms[k], more.ion.charge), more.envelope, query.scoring);
       candidate.isotopeScore = candidate.isotopeScore.value_or(0) + score;
       candidate.score += score;
     }

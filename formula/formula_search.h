@@ -27,7 +27,7 @@ namespace velmora::formula {
 // Another ion of the same molecule with its envelope (peak 0 its
 // monoisotopic ion), as the co-eluting ions of an LC-MS feature group give it.
 struct IonEnvelope {
-  explain::IonSpecies ion;
+  chemistry::IonSpecies ion;
   Envelope envelope;
 };
 

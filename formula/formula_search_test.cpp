@@ -133,13 +133,13 @@ TEST(FindFormulas, TheEnvelopeRanksTheTrueFormulaFirst) {
 // isotopes put the true one first. A formula without oxygen cannot be seen
 // as [M+H-H2O]+.
 TEST(FindFormulas, MoreIonsOfTheMoleculeAddTheirEnvelopes) {
-  const std::vector<AtomCount> protonated{{E("C"), 10}, {E("H"), 18}, {E("N"), 3}, {E("O"), 6}, {E("S"), 1}};
-  const std::vector<AtomCount> potassium{{E("C"), 10}, {E("H"), 17}, {E("N"), 3}, {E("O"), 6}, {E("S"), 1}, {E("K"), 1}};
-  const auto pattern = IsotopePattern(potassium, 1);
+  const std::vector<chemistry::AtomCount> protonated{{E("C"), 10}, {E("H"), 18}, {E("N"), 3}, {E("O"), 6}, {E("S"), 1}};
+  const std::vector<chemistry::AtomCount> potassium{{E("C"), 10}, {E("H"), 17}, {E("N"), 3}, {E("O"), 6}, {E("S"), 1}, {E("K"), 1}};
+  const auto pattern = chemistry::IsotopePattern(potassium, 1);
   Envelope envelope;
   for (int k = 0; k < 4; ++k) envelope.push_back({pattern[k].mz, pattern[k].intensity});
   FormulaQuery query;
-  query.observed = IsotopePattern(protonated, 1)[0].mz + 0.0003;  // 1 ppm off
+  query.observed = chemistry::IsotopePattern(protonated, 1)[0].mz + 0.0003;  // 1 ppm off
   query.ion = Ion(u"[M+H]+");
   query.top = 0;
   const auto alone = FindFormulas(Default(), query);

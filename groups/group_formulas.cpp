@@ -16,7 +16,7 @@ formula::Envelope EnvelopeOf(const features::Feature& feature) {
 }  // namespace
 
 std::optional<formula::FormulaQuery> GroupQuery(const IonGroup& group, const std::vector<features::Feature>& features,
-                                                const explain::IonList& ions, const explain::Tolerance& tolerance) {
+                                                const explain::IonList& ions, const chemistry::Tolerance& tolerance) {
   if (!group.neutralMass || group.members.empty()) return std::nullopt;
   const GroupMember* main = &group.members[group.main];
   if (main->ion < 0) {
@@ -45,7 +45,7 @@ std::vector<std::vector<formula::FormulaCandidate>> GroupFormulas(const formula:
                                                                   const Grouping& grouping,
                                                                   const std::vector<features::Feature>& features,
                                                                   const explain::IonList& ions,
-                                                                  const explain::Tolerance& tolerance, int top,
+                                                                  const chemistry::Tolerance& tolerance, int top,
                                                                   const std::atomic<bool>* stop) {
   std::vector<std::vector<formula::FormulaCandidate>> answers(grouping.groups.size());
   if (top <= 0) return answers;

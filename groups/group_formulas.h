@@ -20,7 +20,7 @@ namespace velmora::groups {
 
 // The query of a group, none for a group without M.
 std::optional<formula::FormulaQuery> GroupQuery(const IonGroup& group, const std::vector<features::Feature>& features,
-                                                const explain::IonList& ions, const explain::Tolerance& tolerance);
+                                                const explain::IonList& ions, const chemistry::Tolerance& tolerance);
 
 // The first `top` candidates of every group (none for a group without M),
 // in group order. The groups are shared out over every core; the answer is
@@ -29,7 +29,7 @@ std::vector<std::vector<formula::FormulaCandidate>> GroupFormulas(const formula:
                                                                   const Grouping& grouping,
                                                                   const std::vector<features::Feature>& features,
                                                                   const explain::IonList& ions,
-                                                                  const explain::Tolerance& tolerance, int top,
+                                                                  const chemistry::Tolerance& tolerance, int top,
                                                                   const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmora::groups

@@ -29,16 +29,16 @@ struct Caffeine {
   std::vector<std::vector<formula::FormulaCandidate>> formulas;
 
   Caffeine() {
-    auto atom = [](const char* symbol, int count) { return formula::AtomCount{explain::FindElement(symbol), count}; };
+    auto atom = [](const char* symbol, int count) { return chemistry::AtomCount{chemistry::FindElement(symbol), count}; };
     AddEnvelope(features[0], {atom("C", 8), atom("H", 11), atom("N", 4), atom("O", 2)});
     AddEnvelope(features[2], {atom("C", 8), atom("H", 10), atom("N", 4), atom("O", 2), atom("K", 1)});
     grouping = GroupIons(features, Positive());
     const auto decomposer = formula::Decomposer::Create(
         *formula::ParseElementRanges(QStringView(formula::kDefaultElementRanges)));
-    formulas = GroupFormulas(*decomposer, grouping, features, Positive(), explain::Tolerance{}, 3);
+    formulas = GroupFormulas(*decomposer, grouping, features, Positive(), chemistry::Tolerance{}, 3);
   }
-  static void AddEnvelope(features::Feature& feature, const std::vector<formula::AtomCount>& atoms) {
-    const auto pattern = formula::IsotopePattern(atoms, 1);
+  static void AddEnvelope(features::Feature& feature, const std::vector<chemistry::AtomCount>& atoms) {
+    const auto pattern = chemistry::IsotopePattern(atoms, 1);
     for (int k = 0; k < 3; ++k) {
       feature.isotopeMz.push_back(k == 0 ? feature.mz : pattern[k].mz);
       feature.isotopeHeights.push_back(feature.intensity * pattern[k].intensity / pattern[0].intensity);

@@ -61,16 +61,16 @@ Candidate Build(const Seed& seed, const std::vector<char>& taken, const explain:
   return candidate;
 }
 
-double Slack(const features::Feature& feature, const explain::IonEntry& ion, const explain::Tolerance& tolerance) {
+double Slack(const features::Feature& feature, const explain::IonEntry& ion, const chemistry::Tolerance& tolerance) {
   return tolerance.AbsoluteAt(feature.mz) * std::abs(ion.species.charge) / ion.species.multimer;
 }
 
 double ReadMass(const features::Feature& feature, const explain::IonEntry& ion) {
-  return explain::NeutralMassOf(feature.mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
+  return chemistry::NeutralMassOf(feature.mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
 }
 
 IonGroup MakeGroup(std::vector<GroupMember> members, double score, const std::vector<features::Feature>& features,
-                   const explain::IonList& ions, const explain::Tolerance& tolerance) {
+                   const explain::IonList& ions, const chemistry::Tolerance& tolerance) {
   IonGroup group;
   std::sort(members.begin(), members.end(),
             [](const GroupMember& x, const GroupMember& y) { return x.feature < y.feature; });

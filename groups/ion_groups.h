@@ -40,7 +40,7 @@ namespace velmora::groups {
 struct GroupSettings {
   // How far a feature's m/z may lie from its ion's: what a calibrated
   // instrument holds for a trace's mean m/z.
-  explain::Tolerance tolerance{5, explain::Tolerance::Unit::kPpm};
+  chemistry::Tolerance tolerance{5, chemistry::Tolerance::Unit::kPpm};
   CoelutionSettings coelution;
   double explained = 5.0;  // kExplained: outweighs the rarest ion's prior (ln 0.01 = -4.6)
   double shape = 5.0;      // kShape: a correlation of 0.8 costs 1

@@ -17,13 +17,13 @@ struct Reading {
 };
 
 std::vector<Reading> Readings(const features::Feature& feature, const explain::IonList& ions,
-                              const explain::Tolerance& tolerance) {
+                              const chemistry::Tolerance& tolerance) {
   std::vector<Reading> readings;
   const double mzSlack = tolerance.AbsoluteAt(feature.mz);
   for (std::size_t k = 0; k < ions.size(); ++k) {
     const explain::IonEntry& ion = ions[k];
     if (!ChargeFits(feature.charge, ion)) continue;
-    const double mass = explain::NeutralMassOf(feature.mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
+    const double mass = chemistry::NeutralMassOf(feature.mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
     if (!(mass > 0)) continue;
     readings.push_back({mass, mzSlack * std::abs(ion.species.charge) / ion.species.multimer, static_cast<int>(k)});
   }
@@ -39,7 +39,7 @@ bool ChargeFits(int featureCharge, const explain::IonEntry& ion) {
 }
 
 std::vector<IonLink> FindIonLinks(const std::vector<features::Feature>& features, const explain::IonList& ions,
-                                  const explain::Tolerance& tolerance, const CoelutionSettings& coelution) {
+                                  const chemistry::Tolerance& tolerance, const CoelutionSettings& coelution) {
   const int count = static_cast<int>(features.size());
   std::vector<std::vector<Reading>> readings(count);
   std::vector<double> widest(count, 0);  // the largest slack of each feature's readings

@@ -44,6 +44,6 @@ bool ChargeFits(int featureCharge, const explain::IonEntry& ion);
 // is compared through the sorted neutral masses of their ions, so the cost
 // follows the features that elute together, never all pairs of the run.
 std::vector<IonLink> FindIonLinks(const std::vector<features::Feature>& features, const explain::IonList& ions,
-                                  const explain::Tolerance& tolerance, const CoelutionSettings& coelution);
+                                  const chemistry::Tolerance& tolerance, const CoelutionSettings& coelution);
 
 }  // namespace velmora::groups
