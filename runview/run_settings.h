@@ -1,0 +1,28 @@
+#pragma once
+
+// The run window's settings as the user typed them, and how they are kept
+// between sessions (beside the spectrum window's, in the program's settings
+// store). Their defaults are those of the feature finder and the grouping.
+
+#include "viewer_settings.h"
+
+#include <QString>
+
+class QSettings;
+
+namespace velmora::runview {
+
+struct RunSettingsTexts {
+  QString tolerance;     // centroid to trace: "10ppm", "0.005Da"
+  QString minIntensity;  // apex height, in the file's units
+  viewer::IonModeChoice mode = viewer::IonModeChoice::kFromFile;
+  double correlation = 0;  // co-elution threshold, 0 to 1
+
+  // The feature finder's and the grouping's defaults, as texts.
+  static RunSettingsTexts Defaults();
+};
+
+RunSettingsTexts LoadRunSettings(QSettings& store);
+void SaveRunSettings(QSettings& store, const RunSettingsTexts& settings);
+
+}  // namespace velmora::runview
