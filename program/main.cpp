@@ -101,7 +101,7 @@ int Run(int argc, char** argv) {
   velmora::AddProgramWindowButtons(start);
   start.show();
   QStringList files = QApplication::arguments().mid(1);
-  if (!files.isEmpty()) velmora::OpenSpectrumWindow(files);
+  if (!files.isEmpty()) velmora::OpenFiles(files);
   return QApplication::exec();
 }
 

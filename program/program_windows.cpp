@@ -1,6 +1,8 @@
 #include "program_windows.h"
 
 #include "combination_window.h"
+#include "run_scans.h"
+#include "run_window.h"
 #include "spectrum_window.h"
 #include "start_window.h"
 #include "table_window.h"
@@ -17,7 +19,38 @@ QPointer<viewer::SpectrumWindow>& SpectrumWindowSlot() {
   return window;
 }
 
+QPointer<runview::RunWindow>& RunWindowSlot() {
+  static QPointer<runview::RunWindow> window;
+  return window;
+}
+
 }  // namespace
+
+runview::RunWindow* OpenRunWindow(const QString& run) {
+  QPointer<runview::RunWindow>& slot = RunWindowSlot();
+  // The run window shows one run: a second run gets a window of its own.
+  runview::RunWindow* window = nullptr;
+  if (!run.isEmpty() && slot && (slot->run() || slot->busy())) {
+    window = new runview::RunWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+  } else {
+    window = ShowSingleWindow(slot);
+  }
+  if (!run.isEmpty()) window->OpenRun(run);
+  return window;
+}
+
+void OpenFiles(const QStringList& files) {
+  QStringList spectra;
+  for (const QString& file : files) {
+    if (runview::IsChromatographicRun(file))
+      OpenRunWindow(file);
+    else
+      spectra << file;
+  }
+  if (!spectra.isEmpty()) OpenSpectrumWindow(spectra);
+}
 
 viewer::SpectrumWindow* OpenSpectrumWindow(const QStringList& files) {
   viewer::SpectrumWindow* window = ShowSingleWindow(SpectrumWindowSlot());
@@ -34,6 +67,8 @@ void AddProgramWindowButtons(StartWindow& start) {
                         QKeySequence(Qt::CTRL | Qt::Key_2), [] { ShowSingleWindow(combinationWindow); });
   start.AddWindowButton(QStringLiteral("cmdOpenSpectrum"), QStringLiteral("Spectrum\u2026"),
                         QKeySequence(Qt::CTRL | Qt::Key_3), [] { OpenSpectrumWindow({}); });
+  start.AddWindowButton(QStringLiteral("cmdRun"), QStringLiteral("Run\u2026"), QKeySequence(Qt::CTRL | Qt::Key_4),
+                        [] { OpenRunWindow(QString()); });
 }
 
 }  // namespace velmora

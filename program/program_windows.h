@@ -5,16 +5,29 @@
 namespace velmora {
 
 class StartWindow;
+namespace runview {
+class RunWindow;
+}
 namespace viewer {
 class SpectrumWindow;
 }
 
 // Puts the buttons that open the table-driven window, the combination
-// window and the spectrum window on the "About" tab of the start window.
+// window, the spectrum window and the run window on the "About" tab of the
+// start window.
 // Each opens one instance; a second press brings it to the front.
 void AddProgramWindowButtons(StartWindow& start);
 
 // Shows the spectrum window (one instance) and opens the files in it.
 viewer::SpectrumWindow* OpenSpectrumWindow(const QStringList& files);
+
+// Shows the run window and reads the run in it (none: the window alone). A
+// run while another is shown opens in a window of its own.
+runview::RunWindow* OpenRunWindow(const QString& run);
+
+// What `velmora FILE...` opens: each LC-MS run (mzML or mzXML with more
+// than one timed MS1 scan) in the run window, the other files together in
+// the spectrum window.
+void OpenFiles(const QStringList& files);
 
 }  // namespace velmora

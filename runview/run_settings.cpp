@@ -39,7 +39,7 @@ viewer::IonModeChoice ModeFromKey(const QString& key, viewer::IonModeChoice fall
 RunSettingsTexts RunSettingsTexts::Defaults() {
   const features::FeatureSettings finder;
   RunSettingsTexts texts;
-  texts.tolerance = explain::ToleranceText(finder.tolerance);
+  texts.tolerance = chemistry::ToleranceText(finder.tolerance);
   texts.minIntensity = QLocale::c().toString(finder.minIntensity, 'g', 12);
   texts.mode = finder.mode == spectra::Polarity::kPositive   ? viewer::IonModeChoice::kPositive
                : finder.mode == spectra::Polarity::kNegative ? viewer::IonModeChoice::kNegative

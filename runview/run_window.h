@@ -6,7 +6,7 @@
 // answers. A file or setting that cannot be used is named in the status
 // line, and the last good answer stays on screen.
 
-#include "explanation.h"
+#include "answer.h"
 #include "run_scans.h"
 #include "run_settings.h"
 
@@ -49,7 +49,7 @@ class RunWindow : public QMainWindow {
   // The run on screen, or null.
   const std::shared_ptr<const RunScans>& run() const { return run_; }
   // The scan shown and its explanation, or null.
-  const viewer::SharedExplanation& scanExplanation() const { return scan_; }
+  const viewer::SharedAnswer& scanExplanation() const { return scan_; }
   QString statusText() const;
   bool busy() const;
 
@@ -73,7 +73,7 @@ class RunWindow : public QMainWindow {
 
  private:
   using ScansResult = Expected<RunScans>;
-  using ScanResult = Expected<viewer::Explanation>;
+  using ScanResult = Expected<viewer::Answer>;
 
   void BuildMenus();
   QWidget* BuildSettingsPanel();
@@ -96,7 +96,7 @@ class RunWindow : public QMainWindow {
   std::unique_ptr<QSettings> store_;
   std::shared_ptr<const RunScans> run_;
   std::shared_ptr<const std::vector<features::ScanSummary>> scanTable_;
-  viewer::SharedExplanation scan_;
+  viewer::SharedAnswer scan_;
   int scanRow_ = -1;
 
   QFutureWatcher<ScansResult>* reading_ = nullptr;

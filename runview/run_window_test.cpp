@@ -91,7 +91,7 @@ TEST_F(RunWindowTest, AClickOnTheChromatogramShowsTheScanThere) {
 
 TEST_F(RunWindowTest, ABadToleranceIsNamedAndTheScanShownStays) {
   auto window = OpenShortRun();
-  const viewer::SharedExplanation before = window->scanExplanation();
+  const viewer::SharedAnswer before = window->scanExplanation();
   QSignalSpy status(window.get(), &RunWindow::statusChanged);
   FindControl<QLineEdit>(window.get(), "txtRunTolerance")->setText(QStringLiteral("10"));
   ASSERT_TRUE(status.wait(5000));

@@ -149,7 +149,7 @@ void RunWindow::OnScanRead(QFutureWatcher<ScanResult>* watcher, int job) {
     SetStatus(result.message());
     return;
   }
-  scan_ = std::make_shared<const viewer::Explanation>(std::move(result).value());
+  scan_ = std::make_shared<const viewer::Answer>(std::move(result).value());
   spectrumPlot_->SetExplanation(scan_, scan_->hypotheses.empty() ? -1 : 0);
   QString message = QStringLiteral("Scan %1 at %2 s: %3 peaks")
                         .arg(scan_->spectrum.index)
