@@ -94,7 +94,9 @@ Subcommand AddAnnotateCommand(CLI::App& parent) {
                           "Without it every spectrum of the file is annotated, each block under a line "
                           "# FILE, spectrum N (\"TITLE\") that names it; --result then needs --spectrum.");
   AddSpectrumOptions(*command, options->source);
-  AddGoOptions(*command, options->settings);
+  AddGoOptions(*command, options->settings,
+               "--parent 301 --charge 2 on a spectrum with a peak at 324 lists 324 [1M+1Na+1H]+2, M of mass 300 "
+               "with one Na (23) and one H (1) of charge 1 each.");
   command->footer("Searches the observed masses of the spectrum with the selected parent ion, or with --parent. " +
                   SearchOutputHelp() +
                   "\n\nExample:\n  velmora-cli annotate spectrum.txt --mode positive --result fits.txt\n\n" +

@@ -55,7 +55,8 @@ Subcommand AddCombosCommand(CLI::App& parent) {
       ->required()
       ->type_name("TEXT");
   command->add_option("--result", options->resultPath,
-                      "Write the combinations to this file, replacing it whole only when the run succeeds.")
+                      "Write the combinations to this file, replacing it whole only when the run succeeds; - writes "
+                      "them to standard output, after the count, byte for byte as the file would hold them.")
       ->type_name(kFileTypeName);
   command->footer(
       "Prints the count first, as the window shows it, then every k-combination of the first n numbers of the "

@@ -65,6 +65,9 @@ TEST(CombosCommandExampleTest, FourPickTwoAsTheWindowShowsIt) {
   const CliRun written = RunCli({"combos", "--n", "4", "--k", "2", "--result", path});
   EXPECT_EQ(written.standardOutput, QByteArray("6\n"));
   EXPECT_EQ(FileBytes(path), QByteArray("2\t7\r\n2\t10\r\n2\t13\r\n7\t10\r\n7\t13\r\n10\t13\r\n"));
+  // "-": the file's bytes on standard output, after the count as without it.
+  const CliRun piped = RunCli({"combos", "--n", "4", "--k", "2", "--result=-"});
+  EXPECT_EQ(piped.standardOutput, QByteArray("6\n2\t7\r\n2\t10\r\n2\t13\r\n7\t10\r\n7\t13\r\n10\t13\r\n"));
 }
 
 struct RefusedCombosCase {
@@ -91,14 +94,14 @@ constexpr const char* kTooMany = "结果太多，请不要尝试了！";
 INSTANTIATE_TEST_SUITE_P(
     Cases, CombosRefusalTest,
     ::testing::Values(
-        RefusedCombosCase{"NAboveThePool", "11", "2", "Text1: \"11\" asks for 11 numbers, but the pool holds only 10."},
+        RefusedCombosCase{"NAboveThePool", "11", "2", "--n: \"11\" asks for 11 numbers, but the pool holds only 10."},
         RefusedCombosCase{"KAboveN", "5", "7", kTooMany},
         RefusedCombosCase{"NothingFromZero", "0", "1", kTooMany},
         RefusedCombosCase{"KBelowOne", "4", "0",
-                          "Text2: \"0\" gives 0 numbers in each combination; it must be at least 1."},
-        RefusedCombosCase{"EmptyN", "", "2", "Text1: \"\" is not a number that can be used here."},
-        RefusedCombosCase{"EmptyK", "4", "", "Text2: \"\" is not a number that can be used here."},
-        RefusedCombosCase{"NNotANumber", "Text1", "2", "Text1: \"Text1\" is not a number that can be used here."}),
+                          "--k: \"0\" gives 0 numbers in each combination; it must be at least 1."},
+        RefusedCombosCase{"EmptyN", "", "2", "--n: \"\" is not a number that can be used here."},
+        RefusedCombosCase{"EmptyK", "4", "", "--k: \"\" is not a number that can be used here."},
+        RefusedCombosCase{"NNotANumber", "Text1", "2", "--n: \"Text1\" is not a number that can be used here."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CombosRefusalMessageTest, KAboveNIsTooManyResults) {

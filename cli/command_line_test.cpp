@@ -179,7 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageMessageCase{"SecondSpectrumFile", {"spectrum", "a.txt", "b.txt"},
                          "velmora-cli: spectrum: unexpected argument b.txt"},
         UsageMessageCase{"ModeOutsideTheSet", {"annotate", "--mode", "neutral"},
-                         "velmora-cli: annotate: --mode: neutral not in {positive,negative}"}),
+                         "velmora-cli: annotate: --mode: neutral not in {positive,negative}"},
+        UsageMessageCase{"ModeEmpty", {"annotate", "--mode="},
+                         "velmora-cli: annotate: --mode: \"\" not in {positive,negative}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OptionOrderTest, AnyOrderGivesTheSameRun) {

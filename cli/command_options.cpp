@@ -129,10 +129,24 @@ QString ArgumentText(const std::string& argument) {
 
 QString ArgumentPath(const std::string& argument) { return QFile::decodeName(argument.c_str()); }
 
+CLI::Validator OneOf(std::vector<std::string> words) {
+  std::string set = "{";
+  for (std::size_t i = 0; i < words.size(); ++i) set += (i == 0 ? "" : ",") + words[i];
+  set += "}";
+  return CLI::Validator(
+      [words = std::move(words), set](std::string& text) -> std::string {
+        for (const std::string& word : words) {
+          if (text == word) return {};
+        }
+        return (text.empty() ? std::string("\"\"") : text) + " not in " + set;
+      },
+      std::string());
+}
+
 CLI::Option* AddModeOption(CLI::App& command, std::string& mode) {
   return command.add_option("--mode", mode, "Ion mode: positive or negative.")
       ->required()
-      ->check(CLI::IsMember({"positive", "negative"}).description(""))
+      ->check(OneOf({"positive", "negative"}))
       ->type_name("positive|negative");
 }
 

@@ -41,6 +41,10 @@ QString ArgumentText(const std::string& argument);
 // An argument that names a file.
 QString ArgumentPath(const std::string& argument);
 
+// A check that the value is one of the words, whose refusal shows the value
+// as given, quoted when it is empty: "--mode: \"\" not in {positive,negative}".
+CLI::Validator OneOf(std::vector<std::string> words);
+
 // A usage error found before CLI11 parses: an unknown subcommand or option,
 // an option given twice, an option without its value.
 class UsageError : public CLI::ParseError {

@@ -1,5 +1,7 @@
 #include "command_outcome.h"
 
+#include "option_names.h"
+
 namespace velmora::cli {
 namespace {
 
@@ -16,7 +18,7 @@ void PrintLines(std::FILE* stream, const QStringList& lines, const std::string& 
 CommandOutcome Refusal(const QString& message) {
   CommandOutcome outcome;
   outcome.exitStatus = kExitRefused;
-  outcome.messageLines.append(message);
+  outcome.messageLines.append(NameTheOptions(message));
   return outcome;
 }
 
@@ -30,7 +32,11 @@ int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err, const
     PrintLines(err, {held.message()}, errorPrefix);
     return kExitRefused;  // the result file is dropped with the outcome
   }
-  if (outcome.resultFile) {
+  // A result file that is standard output ("-") follows the printed lines,
+  // in the order the run gives them without one (the count of combos, then
+  // the combinations); a real file is put in place before anything is printed.
+  const bool resultIsOutput = outcome.resultFile && outcome.resultFile->path() == QStringLiteral("-");
+  if (outcome.resultFile && !resultIsOutput) {
     if (const Expected<void> committed = outcome.resultFile->Commit(); !committed) {
       PrintLines(err, {committed.message()}, errorPrefix);
       return kExitRefused;
@@ -39,6 +45,13 @@ int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err, const
   if (const Expected<void> written = outcome.output.WriteTo(out); !written) {
     PrintLines(err, {written.message()}, errorPrefix);
     return kExitRefused;
+  }
+  if (resultIsOutput) {
+    std::fflush(out);
+    if (const Expected<void> committed = outcome.resultFile->Commit(); !committed) {
+      PrintLines(err, {committed.message()}, errorPrefix);
+      return kExitRefused;
+    }
   }
   // What a partial run left out is a complaint, said as one.
   PrintLines(err, outcome.messageLines, outcome.exitStatus == kExitPartial ? errorPrefix : std::string());

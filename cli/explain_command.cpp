@@ -310,7 +310,7 @@ Subcommand AddExplainCommand(CLI::App& parent) {
                       "Only the spectrum of this index (counting from 1) or, for any other text, this title, in each file.")
       ->type_name("SPECTRUM");
   command->add_option("--format", options->format, "tsv (the default), csv or json.")
-      ->check(CLI::IsMember({"tsv", "csv", "json"}).description(""))
+      ->check(OneOf({"tsv", "csv", "json"}))
       ->type_name("tsv|csv|json");
   command->add_option("--formulas", options->formulas,
                       "With --format json, the first N formula candidates of each hypothesis (default CHNOPS ranges, "

@@ -115,10 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedFixedCase{"AdductEndsInAPoint", kNegative, "100", "136.", nullptr, kNotANumber},
                       RefusedFixedCase{"WaterLimitBeyondSixteenBits", kNegative, "100", "100",
                                        "3,3,2,3,2,2,2,40000",
-                                       "Text16(6): \"40000\" is not a number that can be used here."},
+                                       "--limits, item 8: \"40000\" is not a number that can be used here."},
                       RefusedFixedCase{"LimitBeyondTheDoubleRange", kPositive, "100", "100",
                                        "3,1e400,1,3,1,1,2,1",
-                                       "Text10(7): \"1e400\" is not a number that can be used here."}),
+                                       "--limits, item 2: \"1e400\" is not a number that can be used here."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

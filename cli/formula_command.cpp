@@ -166,7 +166,7 @@ Subcommand AddFormulaCommand(CLI::App& parent) {
   command->add_option("--rules", options->rules,
                       "golden (the default: RDBE, LEWIS, SENIOR, element ratios and HNOPS checks of Kind and Fiehn "
                       "2007), valence (RDBE, LEWIS and SENIOR only) or none (no filter at all).")
-      ->check(CLI::IsMember({"golden", "valence", "none"}).description(""))
+      ->check(OneOf({"golden", "valence", "none"}))
       ->type_name("golden|valence|none");
   command->add_option("--spectrum", options->spectrum,
                       "A spectrum file (MGF, MSP, MassBank, peak list, mzML, mzXML) whose isotope envelope at --mz "
@@ -176,7 +176,7 @@ Subcommand AddFormulaCommand(CLI::App& parent) {
       ->type_name("N");
   command->add_option("--top", options->top, "How many candidates to print (default 20, 0 for all).")->type_name("N");
   command->add_option("--format", options->format, "tsv (the default), csv or json.")
-      ->check(CLI::IsMember({"tsv", "csv", "json"}).description(""))
+      ->check(OneOf({"tsv", "csv", "json"}))
       ->type_name("tsv|csv|json");
   command->footer(
       "Prints one line per candidate under the header rank, formula, mass, error_ppm, error_mda, rdbe, "

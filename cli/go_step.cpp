@@ -190,7 +190,7 @@ std::string SearchOutputHelp() {
          "share done, the fits so far, the time left and the size written.";
 }
 
-void AddGoOptions(CLI::App& command, GoSettings& settings) {
+void AddGoOptions(CLI::App& command, GoSettings& settings, const std::string& chargeExample) {
   command.add_option("--table", settings.tablePath,
                      "The species table file, or - for standard input; by default positive.txt or negative.txt, by "
                      "mode, in the program folder.")
@@ -201,9 +201,7 @@ void AddGoOptions(CLI::App& command, GoSettings& settings) {
   command.add_option("--charge", settings.chargeText,
                      "The charge number box: the total charge that a listed composition carries, which is the "
                      "charge of each species times its count, added up over the composition (M has none). By "
-                     "default 1 in positive mode and -1 in negative mode. Example: --parent 301 --masses 324 "
-                     "--charge 2 lists 324 [1M+1Na+1H]+2, M of mass 300 with one Na (23) and one H (1) of "
-                     "charge 1 each.")
+                     "default 1 in positive mode and -1 in negative mode. Example: " + chargeExample)
       ->type_name("TEXT");
   command.add_option("--max-type", settings.maxTypeText,
                      "The Max Type box: the most adduct species a listed composition holds besides M.")

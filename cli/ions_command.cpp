@@ -39,7 +39,7 @@ Subcommand AddIonsCommand(CLI::App& parent) {
   command->add_option("--mass", options->mass, "The neutral monoisotopic mass M.")->required()->type_name("M");
   AddIonListOptions(*command, options->list);
   command->add_option("--format", options->format, "tsv (the default), csv or json.")
-      ->check(CLI::IsMember({"tsv", "csv", "json"}).description(""))
+      ->check(OneOf({"tsv", "csv", "json"}))
       ->type_name("tsv|csv|json");
   command->footer(
       "Prints one line per ion of the list under the header ion, charge, mz, prior: the canonical notation, the "

@@ -44,7 +44,9 @@ Subcommand AddSearchCommand(CLI::App& parent) {
                        "Ions box, in order. In place of --masses.")
           ->type_name(kFileTypeName);
   masses->excludes(massesFile);
-  AddGoOptions(*command, options->settings);
+  AddGoOptions(*command, options->settings,
+               "--parent 301 --masses 324 --charge 2 lists 324 [1M+1Na+1H]+2, M of mass 300 with one Na (23) and "
+               "one H (1) of charge 1 each.");
   command->parse_complete_callback([masses, massesFile, options] {
     if (masses->count() == 0 && massesFile->count() == 0) throw CLI::RequiredError("--masses or --masses-file");
     if (options->massesFile && NamesStandardInput(*options->massesFile) && options->settings.tablePath &&

@@ -275,9 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSearchCase{"EmptyTable", "positive", "empty.txt", "301", "323", nullptr,
                           "The table file %1 holds no line."},
         RefusedSearchCase{"MaxMBeyondSixteenBits", "positive", "worked_positive.txt", "301", "323", "40000",
-                          "txtMaxM: \"40000\" is not a number that can be used here."},
+                          "--max-m: \"40000\" is not a number that can be used here."},
         RefusedSearchCase{"MassBeyondTheDoubleRange", "positive", "worked_positive.txt", "301", "323 1e400", nullptr,
-                          "txtAdductIon: \"1e400\" is not a number that can be used here."}),
+                          "--masses: \"1e400\" is not a number that can be used here."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchRefusalMessageTest, MoleculeMassZeroAsksForAValidIon) {

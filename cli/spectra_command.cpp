@@ -239,7 +239,7 @@ Subcommand AddSpectraCommand(CLI::App& parent) {
       ->type_name("PERCENT");
   command->add_option("--top", options->top, "Only the N most intense peaks of each spectrum.")->type_name("N");
   command->add_option("--format", options->format, "tsv (the default), csv or json.")
-      ->check(CLI::IsMember({"tsv", "csv", "json"}).description(""))
+      ->check(OneOf({"tsv", "csv", "json"}))
       ->type_name("tsv|csv|json");
   command->footer(
       "Without --peaks, one row per spectrum under the header file, index, title, ms_level, retention_time, "

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSpectrumCase{"MissingFile", "no_such_spectrum.txt", false, nullptr,
                             "Cannot read the file %1: No such file or directory"},
         RefusedSpectrumCase{"MinimalIntensityNotANumber", "worked_spectrum.txt", false, "one",
-                            "txtMRI: \"one\" is not a number that can be used here. It must be a whole number from "
+                            "--mri: \"one\" is not a number that can be used here. It must be a whole number from "
                             "-32768 to 32767."}),
     [](const auto& info) { return std::string(info.param.name); });
 

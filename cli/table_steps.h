@@ -85,7 +85,9 @@ std::string SearchOutputHelp();
 
 // The options of GoSettings on a subcommand, all but the mode, which each
 // subcommand puts where its help reads best.
-void AddGoOptions(CLI::App& command, GoSettings& settings);
+// chargeExample: how the subcommand's own arguments list a charge-2 fit, for
+// the help of --charge (search takes --masses, annotate a spectrum).
+void AddGoOptions(CLI::App& command, GoSettings& settings, const std::string& chargeExample);
 // The file of SpectrumSource, positional, and its two thresholds; and
 // --spectrum, which picks one spectrum of a file that holds several.
 void AddSpectrumFileOption(CLI::App& command, SpectrumSource& source);
