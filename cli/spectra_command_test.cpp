@@ -102,6 +102,31 @@ TEST(SpectraCommandTest, ABadSpectrumIsSkippedNamedAndCounted) {
                                                       "1 spectrum skipped, 1 spectrum read"}));
 }
 
+// A run piped in reads as the run in its file: the same spectra, peaks and
+// fields, the file named "-".
+class SpectraStandardInputTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SpectraStandardInputTest, ReadsAsTheFile) {
+  const QString file = QString::fromLatin1(GetParam());
+  const CliRun fromFile = RunCli({"spectra", file, "--peaks"}, {}, kFixtures);
+  const CliRun piped = RunCli({"spectra", "-", "--peaks"}, FileBytes(kFixtures + u'/' + file), kFixtures);
+  ASSERT_EQ(fromFile.exitStatus, 0) << fromFile.standardError.toStdString();
+  EXPECT_EQ(piped.exitStatus, 0) << piped.standardError.toStdString();
+  QByteArray expected = fromFile.standardOutput;
+  expected.replace("\n" + file.toUtf8() + '\t', "\n-\t");
+  EXPECT_EQ(piped.standardOutput.toStdString(), expected.toStdString());
+  EXPECT_TRUE(piped.standardError.isEmpty()) << piped.standardError.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SpectraStandardInputTest,
+                         ::testing::Values("run.mzML", "run.mzML.gz", "run.mzXML", "run_numpress.mzML", "run.mgf.gz"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '.') c = '_';
+                           return name;
+                         });
+
 struct RefusalCase {
   const char* name;
   QStringList arguments;

@@ -1,10 +1,7 @@
 #include "spectrum_sources.h"
 
+#include "byte_source_device.h"
 #include "message_texts.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -71,21 +68,11 @@ Expected<QString> OpenedSpectrumSource::ReadText() {
 
 Expected<spectra::ReadSummary> OpenedSpectrumSource::ReadSpectra(spectra::SpectrumHandler& handler) {
   if (path_ != u"-") return spectra::ReadSpectra(path_, handler);
-  // Standard input is kept whole in a temporary file, its start included.
-  QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/velmora-input-XXXXXX"));
-  if (!copy.open()) return Failure{FileReadFailureMessage(name_, copy.errorString()), FailureKind::kInputOutput};
+  // Standard input goes to the spectrum library as it comes, its start
+  // replayed: the library keeps only a run in a file, once.
   ReplaySource replay(std::move(head_), *source_);
-  QByteArray chunk(kHeadBytes, Qt::Uninitialized);
-  for (;;) {
-    int error = 0;
-    const qint64 got = replay.Read(chunk.data(), chunk.size(), &error);
-    if (got < 0) return ReadError(name_, error);
-    if (got == 0) break;
-    if (copy.write(chunk.constData(), got) != got)
-      return Failure{FileReadFailureMessage(name_, copy.errorString()), FailureKind::kInputOutput};
-  }
-  if (!copy.seek(0)) return Failure{FileReadFailureMessage(name_, copy.errorString()), FailureKind::kInputOutput};
-  return spectra::ReadSpectra(copy, name_, handler);
+  ByteSourceDevice stream(replay);
+  return spectra::ReadSpectra(stream, name_, handler);
 }
 
 }  // namespace velmora::cli

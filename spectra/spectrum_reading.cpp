@@ -1,15 +1,14 @@
 #include "spectrum_reading.h"
 
-#include "text_reading.h"
-
+#include "byte_source_device.h"
 #include "gzip_device.h"
 #include "text_input.h"
+#include "text_reading.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
-#include <cstdio>
 
 namespace velmora::spectra {
 namespace {
@@ -153,20 +152,6 @@ class AllSpectra : public SpectrumHandler {
 
 }  // namespace
 
-QString FormatName(SpectrumFormat format) {
-  switch (format) {
-    case SpectrumFormat::kMgf: return QStringLiteral("MGF");
-    case SpectrumFormat::kMsp: return QStringLiteral("MSP");
-    case SpectrumFormat::kMassBank: return QStringLiteral("MassBank record");
-    case SpectrumFormat::kPeakList: return QStringLiteral("peak list");
-    case SpectrumFormat::kMzMl: return QStringLiteral("mzML");
-    case SpectrumFormat::kMzXml: return QStringLiteral("mzXML");
-    case SpectrumFormat::kClipboardText: return QStringLiteral("clipboard text");
-    case SpectrumFormat::kUnknown: break;
-  }
-  return QStringLiteral("unknown");
-}
-
 SpectrumFormat DetectFormat(QByteArrayView head) {
   if (detail::IsGzip(head)) {
     const QByteArray plain = detail::GunzipHead(head, kHeadSize);
@@ -191,24 +176,25 @@ Expected<ReadSummary> ReadSpectra(QIODevice& device, const QString& name, Spectr
 }
 
 Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler, int readers) {
-  QFile file;
-  QString name = path;
   if (path == u"-") {
-    name = StandardInputName();
-    if (!file.open(stdin, QIODevice::ReadOnly)) return FileFailure(name, file.errorString(), FailureKind::kInputOutput);
-  } else {
-    // Never waited on (a FIFO) nor read for ever (/dev/zero).
-    if (const Expected<void> regular = RefuseNonRegularFile(path); !regular) return regular.failure();
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-      return FileFailure(name, QStringLiteral("cannot be read: %1").arg(file.errorString()), FailureKind::kInputOutput);
-    const SpectrumFormat format = DetectFormat(file.peek(kHeadSize));
-    if (format == SpectrumFormat::kMzMl || format == SpectrumFormat::kMzXml) {
-      file.close();
-      return detail::ReadRun(path, name, format, handler);
-    }
+    // Standard input as every text reader reads it, streamed: only a run,
+    // which the field library reads by path, is kept in a file, once.
+    auto source = OpenTextSource(path);
+    if (!source) return source.failure();
+    ByteSourceDevice stream(**source);
+    return ReadSpectra(stream, StandardInputName(), handler, readers);
   }
-  return ReadSpectra(file, name, handler, readers);
+  // Never waited on (a FIFO) nor read for ever (/dev/zero).
+  if (const Expected<void> regular = RefuseNonRegularFile(path); !regular) return regular.failure();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return FileFailure(path, QStringLiteral("cannot be read: %1").arg(file.errorString()), FailureKind::kInputOutput);
+  const SpectrumFormat format = DetectFormat(file.peek(kHeadSize));
+  if (format == SpectrumFormat::kMzMl || format == SpectrumFormat::kMzXml) {
+    file.close();
+    return detail::ReadRun(path, path, format, handler);
+  }
+  return ReadSpectra(file, path, handler, readers);
 }
 
 SpectrumSelector SpectrumSelector::FromText(const QString& text) {
@@ -251,12 +237,6 @@ Expected<SpectrumList> ReadAllSpectra(const QString& path) {
   if (!summary) return summary.failure();
   list.format = summary->format;
   return list;
-}
-
-QString SpectrumPlace(const QString& file, int index, const QString& title) {
-  QString place = QStringLiteral("%1, spectrum %2").arg(file).arg(index);
-  if (!title.isEmpty()) place += QStringLiteral(" (\"%1\")").arg(title);
-  return place;
 }
 
 }  // namespace velmora::spectra

@@ -1,11 +1,14 @@
 #pragma once
 
-// Reading spectra from the field's files. Every reader streams: it hands one
-// spectrum at a time to a handler, so a run of any length is read in bounded
-// memory, and a handler that has what it needs stops the reading.
+// Reading spectra from the field's files: the format told by the content and
+// the reader of that format called. Every reader streams: it hands one
+// spectrum at a time to a handler (spectrum_handler.h), so a run of any
+// length is read in bounded memory, and a handler that has what it needs
+// stops the reading.
 
 #include "expected.h"
 #include "spectrum.h"
+#include "spectrum_handler.h"
 
 #include <QByteArrayView>
 #include <QIODevice>
@@ -16,55 +19,9 @@
 
 namespace velmora::spectra {
 
-enum class SpectrumFormat {
-  kUnknown,
-  kMgf,
-  kMsp,
-  kMassBank,
-  kPeakList,
-  kMzMl,
-  kMzXml,
-  // The text that Paste MS reads; the table-driven calculator's own reader
-  // takes it, so that its masses stay exactly as they are.
-  kClipboardText,
-};
-
-// "MGF", "MSP", "MassBank record", "peak list", "mzML", "mzXML", "clipboard text".
-QString FormatName(SpectrumFormat format);
-
 // The format that the first bytes of a file show (a gzip stream is looked
 // into). Content decides, never the file name.
 SpectrumFormat DetectFormat(QByteArrayView head);
-
-enum class Flow { kContinue, kStop };
-
-class SpectrumHandler {
- public:
-  virtual ~SpectrumHandler() = default;
-  // Asked with what is known of a spectrum before its peaks are decoded
-  // (its peaks are still empty); false passes over it without decoding them.
-  virtual bool Wants(const Spectrum& description) {
-    (void)description;
-    return true;
-  }
-  virtual Flow Take(Spectrum spectrum) = 0;
-  // A spectrum that could not be read; the message names the file, the
-  // spectrum and the line or element. The reading goes on with the next one.
-  virtual Flow Skip(const Failure& failure) {
-    (void)failure;
-    return Flow::kContinue;
-  }
-  // Asked before every spectrum: true ends the reading there (a window that
-  // closes while a long run is being listed).
-  virtual bool ShouldStop() const { return false; }
-};
-
-struct ReadSummary {
-  SpectrumFormat format = SpectrumFormat::kUnknown;
-  int taken = 0;    // spectra given to Take
-  int skipped = 0;  // spectra given to Skip
-  bool stopped = false;  // the handler stopped the reading early
-};
 
 // The file's spectra, in file order. "-" is standard input. A failure is a
 // fault of the whole file (it cannot be opened, it is not a spectrum file,
@@ -99,8 +56,5 @@ struct SpectrumList {
   std::vector<Failure> skipped;
 };
 Expected<SpectrumList> ReadAllSpectra(const QString& path);
-
-// The message prefix of a spectrum: "<file>, spectrum 3 (\"title\")".
-QString SpectrumPlace(const QString& file, int index, const QString& title);
 
 }  // namespace velmora::spectra

@@ -7,7 +7,7 @@
 
 #include "expected.h"
 #include "spectrum.h"
-#include "spectrum_reading.h"
+#include "spectrum_handler.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
