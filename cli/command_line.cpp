@@ -58,6 +58,7 @@ CommandLine MakeCommandLine() {
   commandLine.subcommands.push_back(AddSpectraCommand(app));
   commandLine.subcommands.push_back(AddExplainCommand(app));
   commandLine.subcommands.push_back(AddIonsCommand(app));
+  commandLine.subcommands.push_back(AddFeaturesCommand(app));
   RefuseEmptyFileNames(app);
   return commandLine;
 }

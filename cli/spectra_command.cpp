@@ -42,33 +42,6 @@ CommandOutcome OptionFault(const char* option, const QString& fault) {
   return Refusal(QStringLiteral("%1: %2").arg(QLatin1String(option), fault));
 }
 
-// "300", "300s" or "5.2min": seconds.
-std::optional<double> TimeSeconds(QStringView text) {
-  text = text.trimmed();
-  double scale = 1;
-  if (text.endsWith(u"min")) {
-    scale = 60;
-    text.chop(3);
-  } else if (text.endsWith(u's')) {
-    text.chop(1);
-  }
-  bool read = false;
-  const double value = QLocale::c().toDouble(text.trimmed(), &read);
-  if (!read || !std::isfinite(value) || value < 0) return std::nullopt;
-  return value * scale;
-}
-
-std::optional<std::pair<double, double>> TimeWindow(const QString& text) {
-  // The dash between the two times; neither may be negative, so the first
-  // dash after the first character is the one.
-  const qsizetype dash = text.indexOf(u'-', 1);
-  if (dash < 0) return std::nullopt;
-  const auto from = TimeSeconds(QStringView(text).first(dash));
-  const auto to = TimeSeconds(QStringView(text).sliced(dash + 1));
-  if (!from || !to || *from > *to) return std::nullopt;
-  return std::make_pair(*from, *to);
-}
-
 class TableHandler : public spectra::SpectrumHandler {
  public:
   TableHandler(const Processing& processing, spectra::SpectrumTableWriter& writer, const QString& file,
@@ -141,7 +114,7 @@ CommandOutcome RunSpectra(const SpectraOptions& options) {
   Processing processing;
   if (options.spectrum) processing.which = spectra::SpectrumSelector::FromText(ArgumentText(*options.spectrum));
   if (options.rt) {
-    processing.window = TimeWindow(ArgumentText(*options.rt));
+    processing.window = spectra::ReadTimeWindow(ArgumentText(*options.rt));
     if (!processing.window)
       return OptionFault("--rt", QStringLiteral("\"%1\" is not FROM-TO in seconds (or 5.2min-5.6min), FROM not after TO")
                                      .arg(ArgumentText(*options.rt)));

@@ -16,6 +16,7 @@ Subcommand AddFormulaCommand(CLI::App& parent);
 Subcommand AddSpectraCommand(CLI::App& parent);
 Subcommand AddExplainCommand(CLI::App& parent);
 Subcommand AddIonsCommand(CLI::App& parent);
+Subcommand AddFeaturesCommand(CLI::App& parent);
 
 // The closing words of every subcommand's help.
 std::string ExitStatusHelp();

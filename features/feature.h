@@ -84,7 +84,8 @@ struct FeatureRun {
   std::vector<Feature> features;   // sorted by m/z, then RT; ids 1..n in that order
   double noiseLevel = 0;
   int skippedScans = 0;            // other levels, other polarity, outside --rt, unreadable
-  std::vector<Failure> skipped;    // the messages of the unreadable ones
+  std::vector<Failure> skipped;    // the messages of the unreadable ones and of the left-out peaks
+  int droppedPeaks = 0;            // peaks of zero, negative or non-finite m/z or intensity, left out
 };
 
 // Progress in [0, 1] and a stop request, for the run window's worker and

@@ -4,7 +4,10 @@
 #include <pappsomspp/trace/maptrace.h>
 #include <pappsomspp/trace/trace.h>
 
+#include <QLocale>
+
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace velmora::spectra {
@@ -72,7 +75,34 @@ class Ms1Combiner : public SpectrumHandler {
   bool centroided_ = true;
 };
 
+// "300", "300s" or "5.2min": seconds.
+std::optional<double> TimeSeconds(QStringView text) {
+  text = text.trimmed();
+  double scale = 1;
+  if (text.endsWith(u"min")) {
+    scale = 60;
+    text.chop(3);
+  } else if (text.endsWith(u's')) {
+    text.chop(1);
+  }
+  bool read = false;
+  const double value = QLocale::c().toDouble(text.trimmed(), &read);
+  if (!read || !std::isfinite(value) || value < 0) return std::nullopt;
+  return value * scale;
+}
+
 }  // namespace
+
+std::optional<std::pair<double, double>> ReadTimeWindow(QStringView text) {
+  // The dash between the two times; neither may be negative, so the first
+  // dash after the first character is the one.
+  const qsizetype dash = text.indexOf(u'-', 1);
+  if (dash < 0) return std::nullopt;
+  const auto from = TimeSeconds(text.first(dash));
+  const auto to = TimeSeconds(text.sliced(dash + 1));
+  if (!from || !to || *from > *to) return std::nullopt;
+  return std::make_pair(*from, *to);
+}
 
 Spectrum Centroid(const Spectrum& spectrum) {
   if (spectrum.centroided) return spectrum;

@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace velmora::spectra {
@@ -42,6 +44,11 @@ Spectrum KeepRelativeIntensity(const Spectrum& spectrum, double percent);
 Spectrum KeepMostIntense(const Spectrum& spectrum, std::size_t count);
 
 enum class Combination { kSum, kAverage };
+
+// A retention-time window as typed: "FROM-TO" in seconds ("300-360",
+// "300s-360s") or in minutes ("5.2min-5.6min"); neither time negative, FROM
+// not after TO. Nothing when the text is no such window.
+std::optional<std::pair<double, double>> ReadTimeWindow(QStringView text);
 
 // The MS1 scans of a run whose retention times lie in [from, to] seconds,
 // combined into one spectrum: the intensities at the same m/z (rounded to

@@ -1,0 +1,31 @@
+#pragma once
+
+// The elution peaks of a mass trace: the trace smoothed, cut at the valleys
+// between its maxima, each peak measured on the raw heights.
+
+#include "feature.h"
+#include "mass_traces.h"
+
+#include <vector>
+
+namespace velmora::features {
+
+struct PeakShape {
+  // Heights are smoothed over this many scans on each side (weights 3, 2, 1
+  // for 2), enough to calm the scan-to-scan jitter of a peak's top without
+  // merging two peaks a few scans apart.
+  int smoothing = 2;
+  // Two maxima stay apart when the smoothed valley between them is below
+  // this share of the lower one; above it the dip is jitter on one peak.
+  double valleyRatio = 0.7;
+  // A peak ends where its smoothed height falls below this share of its
+  // smoothed apex: the tail beyond is noise that the trace ran into.
+  double edgeShare = 0.02;
+};
+
+// The trace's elution peaks as features (of one trace: isotopes 1, charge 0),
+// the SNR against the noise level; scan numbers index the run's scans.
+std::vector<Feature> CutElutionPeaks(const CentroidRun& run, const MassTrace& trace, double noiseLevel,
+                                     const PeakShape& shape = {});
+
+}  // namespace velmora::features

@@ -1,0 +1,147 @@
+#include "feature.h"
+#include "synthetic_runs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace velmora::features {
+namespace {
+
+// A minute of scans half a second apart with 50 noise peaks each.
+RunShape Minute(spectra::Polarity polarity = spectra::Polarity::kPositive) {
+  RunShape shape;
+  shape.polarity = polarity;
+  shape.rtEnd = 60;
+  shape.noisePeaks = 50;
+  return shape;
+}
+
+class FeatureFinderTest : public ::testing::Test {
+ protected:
+  QString Write(const std::vector<spectra::Spectrum>& scans, const QString& name = "run.mzML") {
+    const QString path = folder_.filePath(name);
+    const auto written = WriteMzMl(path, scans);
+    EXPECT_TRUE(written) << written.message().toStdString();
+    return path;
+  }
+  QString Write(const RunShape& shape, const std::vector<ElutingCompound>& compounds, std::uint64_t seed = 1) {
+    SyntheticRunBuilder builder(shape, seed);
+    for (const ElutingCompound& compound : compounds) EXPECT_TRUE(builder.Add(compound));
+    return Write(builder.Build().scans);
+  }
+  QTemporaryDir folder_;
+};
+
+// The features within 5 ppm of an m/z, in RT order.
+std::vector<Feature> At(const FeatureRun& run, double mz) {
+  std::vector<Feature> found;
+  for (const Feature& f : run.features)
+    if (std::fabs(f.mz - mz) <= 5e-6 * mz) found.push_back(f);
+  return found;
+}
+
+TEST_F(FeatureFinderTest, MeasuresTheElutionPeakOfEachIon) {
+  // Caffeine, eluting at 30 s with a 6 s wide Gaussian of height 1e6.
+  const QString path = Write(Minute(), {{"caffeine", "C8H10N4O2", 30, 6, 1e6, 0, {{"[M+H]+", 1.0}, {"[M+Na]+", 0.25}}}});
+  const auto run = FindFeatures(path, {});
+  ASSERT_TRUE(run) << run.message().toStdString();
+  EXPECT_EQ(run->polarity, spectra::Polarity::kPositive);
+  EXPECT_EQ(run->scans.size(), 121u);
+  for (const auto& [mz, height] : {std::pair{195.087652, 1e6}, std::pair{217.069596, 2.5e5}}) {
+    const std::vector<Feature> found = At(*run, mz);
+    ASSERT_EQ(found.size(), 1u) << mz;
+    const Feature& f = found[0];
+    EXPECT_NEAR(f.mz, mz, 1e-6 * mz);
+    EXPECT_NEAR(f.rt, 30, 0.5);
+    EXPECT_NEAR(f.intensity, height, 0.15 * height);
+    // A Gaussian's area: height * FWHM * sqrt(pi / (4 ln 2)).
+    EXPECT_NEAR(f.area, height * 6 * 1.064467, 0.08 * height * 6 * 1.064467);
+    EXPECT_NEAR(f.fwhm, 6, 0.6);
+    EXPECT_LT(f.rtStart, 30 - 6);
+    EXPECT_GT(f.rtEnd, 30 + 6);
+    EXPECT_EQ(f.scans, static_cast<int>(f.profile.size()));
+    EXPECT_GT(f.snr, 100);
+  }
+  for (std::size_t i = 0; i < run->features.size(); ++i) {
+    EXPECT_EQ(run->features[i].id, static_cast<int>(i) + 1);
+    if (i > 0) {
+      EXPECT_LE(run->features[i - 1].mz, run->features[i].mz);
+    }
+  }
+}
+
+struct IsomerCase {
+  std::string name;
+  double apart;  // seconds between the apexes
+  double fwhm;
+};
+
+class IsomerTest : public FeatureFinderTest, public ::testing::WithParamInterface<IsomerCase> {};
+
+TEST_P(IsomerTest, GiveTwoFeaturesOnOneMz) {
+  // Leucine and isoleucine, [M+H]+ at 132.101905 both.
+  const IsomerCase& c = GetParam();
+  const QString path = Write(Minute(), {{"leucine", "C6H13NO2", 25, c.fwhm, 1e6, 0, {{"[M+H]+", 1.0}}},
+                                        {"isoleucine", "C6H13NO2", 25 + c.apart, c.fwhm, 6e5, 0, {{"[M+H]+", 1.0}}}});
+  const auto run = FindFeatures(path, {});
+  ASSERT_TRUE(run) << run.message().toStdString();
+  const std::vector<Feature> found = At(*run, 132.101905);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_NEAR(std::min(found[0].rt, found[1].rt), 25, 0.6);
+  EXPECT_NEAR(std::max(found[0].rt, found[1].rt), 25 + c.apart, 0.6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, IsomerTest,
+                         ::testing::Values(IsomerCase{"TenSecondsApart", 10, 5}, IsomerCase{"FiveSecondsApart", 5, 3},
+                                           IsomerCase{"ThreeSecondsApart", 3, 1.5}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(FeatureFinderTest, KeepsToTheRetentionTimeWindow) {
+  const QString path = Write(Minute(), {{"caffeine", "C8H10N4O2", 15, 4, 1e6, 0, {{"[M+H]+", 1.0}}},
+                                        {"theophylline", "C7H8N4O2", 45, 4, 1e6, 0, {{"[M+H]+", 1.0}}}});
+  FeatureSettings settings;
+  settings.rtFrom = 30;
+  settings.rtTo = 60;
+  const auto run = FindFeatures(path, settings);
+  ASSERT_TRUE(run) << run.message().toStdString();
+  EXPECT_TRUE(At(*run, 195.087652).empty());
+  EXPECT_EQ(At(*run, 181.071998).size(), 1u);
+  EXPECT_EQ(run->scans.size(), 61u);
+  EXPECT_EQ(run->skippedScans, 60);
+}
+
+TEST_F(FeatureFinderTest, RefusesARunWithoutScansOfItsMode) {
+  const QString path = Write(Minute(), {{"caffeine", "C8H10N4O2", 15, 4, 1e6, 0, {{"[M+H]+", 1.0}}}});
+  FeatureSettings settings;
+  settings.mode = spectra::Polarity::kNegative;
+  const auto run = FindFeatures(path, settings);
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.message(), path + ": has no MS1 scan of negative polarity with a retention time (121 spectra skipped)");
+}
+
+TEST_F(FeatureFinderTest, LeavesOutScansWithoutTimeOrOutOfOrderAndSaysWhich) {
+  SyntheticRunBuilder builder(Minute(), 3);
+  ASSERT_TRUE(builder.Add({"caffeine", "C8H10N4O2", 30, 6, 1e6, 0, {{"[M+H]+", 1.0}}}));
+  std::vector<spectra::Spectrum> scans = builder.Build().scans;
+  scans[10].retentionTime.reset();
+  std::swap(scans[20].retentionTime, scans[21].retentionTime);
+  const QString path = Write(scans);
+  const auto run = FindFeatures(path, {});
+  ASSERT_TRUE(run) << run.message().toStdString();
+  ASSERT_EQ(run->skipped.size(), 2u);
+  EXPECT_EQ(run->skipped[0].message, path + ", spectrum 11 (\"scan=11\"): has no retention time; the scan is left out");
+  EXPECT_EQ(run->skipped[1].message,
+            path + ", spectrum 22 (\"scan=22\"): its retention time 10 s is not after the 10.5 s of the scan before; the "
+                   "scan is left out");
+  EXPECT_EQ(run->scans.size(), 119u);
+  EXPECT_EQ(At(*run, 195.087652).size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmora::features
