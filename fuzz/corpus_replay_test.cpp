@@ -50,6 +50,7 @@ const Reader kReaders[] = {
     {"peak_list_reader", &CheckPeakListReader},
     {"ion_list", &CheckIonList},
     {"masses_file", &CheckMassesFile},
+    {"run_reader", &CheckRunReader},
 };
 
 INSTANTIATE_TEST_SUITE_P(Readers, CorpusReplayTest, ::testing::ValuesIn(kReaders),

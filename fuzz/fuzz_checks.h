@@ -53,6 +53,10 @@ Fault CheckMgfReader(const std::uint8_t* data, std::size_t size);
 Fault CheckMspReader(const std::uint8_t* data, std::size_t size);
 Fault CheckMassbankReader(const std::uint8_t* data, std::size_t size);
 Fault CheckPeakListReader(const std::uint8_t* data, std::size_t size);
+// run_reader: the bytes are a file of any format read as a whole, as
+// "velmora-cli spectra -" reads it: mzML and mzXML (plain or gzipped) reach
+// the field library's run readers. The same properties hold.
+Fault CheckRunReader(const std::uint8_t* data, std::size_t size);
 
 // masses_file: "<encoding byte><file text>", an odd byte for raw UTF-16:
 // every piece of the observed text it gives is one of the file's texts

@@ -242,9 +242,12 @@ std::optional<RunSpectrumHeader> RunHeaderScanner::NextMzMl() {
       const QStringView name = xml_.name();
       const Place outer = places.back();
       Place place = outer;
-      if (name == u"scan") place = Place::kScan;
-      else if (name == u"selectedIon") place = Place::kSelectedIon;
-      else if (name == u"binaryDataArray") {
+      if (name == u"scan") {
+        place = Place::kScan;
+        header.hasScan = true;
+      } else if (name == u"selectedIon") {
+        place = Place::kSelectedIon;
+      } else if (name == u"binaryDataArray") {
         place = Place::kArray;
         header.arrays.emplace_back();
         array = &header.arrays.back();
@@ -291,6 +294,7 @@ std::optional<RunSpectrumHeader> RunHeaderScanner::NextMzXml() {
       const auto attributes = xml_.attributes();
       RunSpectrumHeader& header = *openScan_;
       header.nativeId = QStringLiteral("scan=%1").arg(attributes.value(QLatin1String("num")));
+      header.hasScan = true;
       header.msLevel = attributes.value(QLatin1String("msLevel")).toInt();
       const QStringView polarity = attributes.value(QLatin1String("polarity"));
       if (polarity == u"+") header.polarity = Polarity::kPositive;

@@ -41,6 +41,9 @@ struct RunSpectrumHeader {
   std::optional<int> precursorCharge;  // as written: without a sign
   Polarity polarity = Polarity::kUnknown;
   std::optional<bool> centroided;
+  // An mzML spectrum may leave out its scan list; the field library then
+  // reads past the end of an empty list, so such a spectrum is read here.
+  bool hasScan = false;
   std::vector<EncodedArray> arrays;
 };
 

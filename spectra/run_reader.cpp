@@ -24,6 +24,8 @@
 
 #include <exception>
 
+#include <sys/stat.h>
+
 namespace velmora::spectra::detail {
 namespace {
 
@@ -63,6 +65,27 @@ class Release {
   qint64 openNanoseconds_ = 0;
   QElapsedTimer since_;
   int count_ = 0;
+};
+
+// The library reads a spectrum at the offset its index gave when the file
+// was opened, and does not survive a file cut short or written over since
+// (nor does its index, made again when the device is acquired again). The
+// file's identity, size and time of change are looked at before every
+// spectrum, so a change is refused rather than read.
+class Unchanged {
+ public:
+  explicit Unchanged(const QString& path) : path_(QFile::encodeName(path)) { known_ = ::stat(path_.constData(), &first_) == 0; }
+  bool Holds() const {
+    struct stat now {};
+    if (!known_ || ::stat(path_.constData(), &now) != 0) return false;
+    return now.st_dev == first_.st_dev && now.st_ino == first_.st_ino && now.st_size == first_.st_size &&
+           now.st_mtim.tv_sec == first_.st_mtim.tv_sec && now.st_mtim.tv_nsec == first_.st_mtim.tv_nsec;
+  }
+
+ private:
+  QByteArray path_;
+  struct stat first_ {};
+  bool known_ = false;
 };
 
 Spectrum Describe(const std::optional<RunSpectrumHeader>& header, int index) {
@@ -109,6 +132,13 @@ void TakeLibraryFields(const pappso::QualifiedMassSpectrum& q, Spectrum& spectru
 Expected<ReadSummary> ReadRun(const QString& path, const QString& name, SpectrumFormat format, SpectrumHandler& handler) {
   const QString formatName = FormatName(format);
   Delivery delivery(handler, format);
+  const Unchanged unchanged(path);
+  const auto changed = [&] {
+    return Failure{QStringLiteral("%1: changed while it was read (cut short, written over or replaced); read it again "
+                                  "once it is complete")
+                       .arg(name),
+                   FailureKind::kInputOutput};
+  };
   pappso::MsRunReaderSPtr reader;
   QElapsedTimer opening;
   opening.start();
@@ -139,8 +169,17 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
   }
   for (std::size_t i = 0; i < count; ++i) {
     const std::optional<RunSpectrumHeader> header = headers.Next();
+    if (!unchanged.Holds()) return changed();
+    if (!header) {
+      // The library's index and the file's elements no longer agree: the
+      // file ends early, or is damaged, past its index.
+      const QString where = headers.error().isEmpty() ? QStringLiteral("it holds fewer spectra than its index lists")
+                                                      : headers.error();
+      return Failure{QStringLiteral("%1: cannot be read as %2 (the file is cut short or damaged): %3").arg(name, formatName, where),
+                     FailureKind::kInvalidInput};
+    }
     Spectrum spectrum = Describe(header, static_cast<int>(i) + 1);
-    int charge = header ? header->precursorCharge.value_or(0) : 0;
+    int charge = header->precursorCharge.value_or(0);
     spectrum.precursorCharge = SignedCharge(charge, spectrum.polarity);
     if (!delivery.Wants(spectrum)) {
       if (delivery.stopped()) break;
@@ -148,20 +187,27 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
     }
     const QString place = SpectrumPlace(name, spectrum.index, spectrum.title);
     std::optional<QString> problem;
-    try {
-      if (release.Due()) {
-        QElapsedTimer again;
-        again.start();
-        reader->releaseDevice();
-        reader->acquireDevice();
-        release.Restart(again.nsecsElapsed());
+    if (!header->hasScan) {
+      // The schema lets an mzML spectrum leave out its scan list, and the
+      // library reads the first scan without looking: such a spectrum's
+      // arrays are decoded here, and its time stays unknown.
+      problem = QStringLiteral("cannot be decoded without a scan list");
+    } else {
+      try {
+        if (release.Due()) {
+          QElapsedTimer again;
+          again.start();
+          reader->releaseDevice();
+          reader->acquireDevice();
+          release.Restart(again.nsecsElapsed());
+        }
+        const pappso::QualifiedMassSpectrum q = reader->qualifiedMassSpectrum(i, true);
+        TakeLibraryFields(q, spectrum, charge);
+      } catch (const std::exception& error) {
+        problem = QStringLiteral("cannot be decoded (%1)").arg(ExceptionMessage(error));
       }
-      const pappso::QualifiedMassSpectrum q = reader->qualifiedMassSpectrum(i, true);
-      TakeLibraryFields(q, spectrum, charge);
-    } catch (const std::exception& error) {
-      problem = QStringLiteral("cannot be decoded (%1)").arg(ExceptionMessage(error));
     }
-    if (problem && header && !header->retentionTime) {
+    if (problem && !header->retentionTime) {
       // The library refuses a spectrum without a scan start time; its
       // arrays are read here, and the time stays unknown.
       QString decodeProblem;

@@ -97,6 +97,8 @@ const SamePeaksCase kSamePeaks[] = {
     {"mzxml_gzipped", "run.mzXML.gz", SpectrumFormat::kMzXml, "scan=2"},
     {"mzml_without_start_time", "run_no_start_time.mzML", SpectrumFormat::kMzMl, "2"},
     {"mzxml_without_start_time", "run_no_start_time.mzXML", SpectrumFormat::kMzXml, "2"},
+    // The schema lets a spectrum leave out its scan list.
+    {"mzml_without_scan_list", "run_no_scan_list.mzML", SpectrumFormat::kMzMl, "2"},
 };
 INSTANTIATE_TEST_SUITE_P(Fixtures, SamePeaksTest, ::testing::ValuesIn(kSamePeaks),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -155,6 +157,10 @@ const DescriptionCase kDescriptions[] = {
      Polarity::kPositive, 4},
     {"mzxml_start_time_unknown", "run_no_start_time.mzXML", 2, "scan=2", 2, std::nullopt, 195.0877, 1,
      Polarity::kPositive, 4},
+    {"mzml_no_scan_list_time_unknown", "run_no_scan_list.mzML", 2, "caffeine [M+H]+", 2, std::nullopt, 195.0877, 1,
+     Polarity::kPositive, 4},
+    {"mzml_scan_list_beside_one_without", "run_no_scan_list.mzML", 3, "ibuprofen [M-H]-", 2, 845.2, 205.1234, -1,
+     Polarity::kNegative, 3},
 };
 INSTANTIATE_TEST_SUITE_P(Fixtures, DescriptionTest, ::testing::ValuesIn(kDescriptions),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -283,6 +289,76 @@ TEST(RunReadingTest, AnArrayThatDoesNotDecodeCostsOnlyItsSpectrum) {
                                     ", spectrum 2 (\"caffeine [M+H]+\"): cannot be decoded ("));
   EXPECT_THAT(list->skipped[0].message.toStdString(), ::testing::HasSubstr("expected array of size 4"));
 }
+
+// Binary arrays can hold any double; the run reader takes only what the text
+// readers take.
+TEST(RunReadingTest, NumbersThatNoReaderTakesCostTheirSpectrum) {
+  const QString path = Fixture("run_bad_numbers.mzML");
+  const auto list = ReadAllSpectra(path);
+  ASSERT_TRUE(list.ok()) << list.message().toStdString();
+  ASSERT_EQ(list->spectra.size(), 1u);
+  EXPECT_EQ(list->spectra[0].title, "caffeine [M+H]+");
+  ASSERT_EQ(list->skipped.size(), 2u);
+  EXPECT_EQ(list->skipped[0].message, path + ", spectrum 1 (\"Scan 1020 MS1\"): a peak's m/z nan is not a number above 0");
+  EXPECT_EQ(list->skipped[1].message,
+            path + ", spectrum 3 (\"ibuprofen [M-H]-\"): a peak's m/z -161.1 is not a number above 0");
+}
+
+// A run that changes while it is read: the library would read its old
+// offsets in the new contents.
+struct ChangeCase {
+  const char* name;
+  void (*change)(const QString& path, const QString& other);
+};
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
+class ChangedRunTest : public ::testing::TestWithParam<ChangeCase> {};
+
+class ChangingCollector : public Collector {
+ public:
+  ChangingCollector(const ChangeCase& c, QString path, QString other) : c_(c), path_(std::move(path)), other_(std::move(other)) {}
+  Flow Take(Spectrum spectrum) override {
+    if (spectra.empty()) c_.change(path_, other_);
+    return Collector::Take(std::move(spectrum));
+  }
+
+ private:
+  const ChangeCase& c_;
+  QString path_;
+  QString other_;
+};
+
+TEST_P(ChangedRunTest, IsRefusedOnceChanged) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("run.mzML");
+  const QString other = dir.filePath("other.mzML");
+  ASSERT_TRUE(QFile::copy(Fixture("run.mzML"), path));
+  ASSERT_TRUE(QFile::copy(Fixture("run_zlib.mzML"), other));
+  ChangingCollector collector(GetParam(), path, other);
+  const auto summary = ReadSpectra(path, collector);
+  ASSERT_FALSE(summary.ok());
+  EXPECT_EQ(summary.message(), path + ": changed while it was read (cut short, written over or replaced); read it "
+                                      "again once it is complete");
+  EXPECT_EQ(collector.spectra.size(), 1u);
+}
+
+const ChangeCase kChanges[] = {
+    {"cut_short", [](const QString& path, const QString&) { ASSERT_TRUE(QFile::resize(path, 6000)); }},
+    {"written_over_in_place",
+     [](const QString& path, const QString& other) {
+       QFile from(other);
+       QFile to(path);
+       ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+       ASSERT_TRUE(to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+       to.write(from.readAll());
+     }},
+    {"replaced_by_rename",
+     [](const QString& path, const QString& other) {
+       ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedRunTest, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunReadingTest, ATruncatedRunIsRefusedWithItsName) {
   const auto list = ReadAllSpectra(Fixture("truncated.mzML"));

@@ -103,10 +103,14 @@ void SpectrumTableWriter::Row(const QStringList& cells, const std::vector<bool>&
   for (qsizetype i = 0; i < cells.size(); ++i) {
     if (i) object += QStringLiteral(", ");
     object += JsonString(columns_[i]) + QStringLiteral(": ");
-    if (cells[i].isEmpty() && (numeric[static_cast<std::size_t>(i)] || columns_[i] == u"polarity")) {
+    const bool number = numeric[static_cast<std::size_t>(i)];
+    // JSON has no word for a number that is not finite: it is null, as an
+    // unknown one is, so the document always parses.
+    const bool notFinite = number && (cells[i] == u"nan" || cells[i] == u"-nan" || cells[i].endsWith(u"inf"));
+    if (notFinite || (cells[i].isEmpty() && (number || columns_[i] == u"polarity"))) {
       object += QStringLiteral("null");
     } else {
-      object += numeric[static_cast<std::size_t>(i)] ? cells[i] : JsonString(cells[i]);
+      object += number ? cells[i] : JsonString(cells[i]);
     }
   }
   object += u'}';

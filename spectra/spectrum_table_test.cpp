@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace velmora::spectra {
 namespace {
 
@@ -42,6 +44,28 @@ TEST(SpectrumTableWriterTest, AnEmptyJsonTableIsAnEmptyArray) {
   SpectrumTableWriter writer(TableFormat::kJson, false, [&](QStringView line) { out << line.toString(); });
   writer.Finish();
   EXPECT_EQ(out, (QStringList{"[", "]"}));
+}
+
+// A JSON document parses whatever numbers a spectrum holds: one that is not
+// finite is null.
+TEST(SpectrumTableWriterTest, NumbersThatAreNotFiniteAreNullInJson) {
+  Spectrum s;
+  s.index = 1;
+  s.retentionTime = std::numeric_limits<double>::quiet_NaN();
+  s.precursorMz = -std::numeric_limits<double>::infinity();
+  s.peaks = {{100.5, std::numeric_limits<double>::infinity()}};
+  QStringList out;
+  SpectrumTableWriter summary(TableFormat::kJson, false, [&](QStringView line) { out << line.toString(); });
+  summary.Add("f", s);
+  summary.Finish();
+  SpectrumTableWriter peaks(TableFormat::kJson, true, [&](QStringView line) { out << line.toString(); });
+  peaks.Add("f", s);
+  peaks.Finish();
+  EXPECT_EQ(out, (QStringList{"[",
+                              "  {\"file\": \"f\", \"index\": 1, \"title\": \"\", \"ms_level\": null, \"retention_time\": null, "
+                              "\"precursor_mz\": null, \"precursor_charge\": null, \"polarity\": null, \"peaks\": 1}",
+                              "]", "[", "  {\"file\": \"f\", \"index\": 1, \"title\": \"\", \"mz\": 100.5, \"intensity\": null}",
+                              "]"}));
 }
 
 }  // namespace

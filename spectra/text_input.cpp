@@ -207,6 +207,20 @@ std::optional<QString> ReadPeak(QByteArrayView mzText, QByteArrayView intensityT
 
 std::optional<QString> FinishPeaks(Spectrum& spectrum) {
   if (spectrum.peaks.empty()) return QStringLiteral("the spectrum has no peaks");
+  // The text readers refuse such numbers on their line; a run's binary
+  // arrays and attributes can hold any double, and meet the same rule here.
+  for (const Peak& peak : spectrum.peaks) {
+    if (!std::isfinite(peak.mz) || !(peak.mz > 0))
+      return QStringLiteral("a peak's m/z %1 is not a number above 0").arg(peak.mz);
+    if (!std::isfinite(peak.intensity))
+      return QStringLiteral("the intensity %1 at m/z %2 is not a finite number").arg(peak.intensity).arg(peak.mz);
+  }
+  if (spectrum.precursorMz && (!std::isfinite(*spectrum.precursorMz) || !(*spectrum.precursorMz > 0)))
+    return QStringLiteral("the precursor m/z %1 is not a number above 0").arg(*spectrum.precursorMz);
+  if (spectrum.precursorIntensity && !std::isfinite(*spectrum.precursorIntensity))
+    return QStringLiteral("the precursor intensity %1 is not a finite number").arg(*spectrum.precursorIntensity);
+  if (spectrum.retentionTime && !std::isfinite(*spectrum.retentionTime))
+    return QStringLiteral("the retention time %1 is not a finite number").arg(*spectrum.retentionTime);
   const auto byMz = [](const Peak& a, const Peak& b) { return a.mz < b.mz; };
   if (!std::is_sorted(spectrum.peaks.begin(), spectrum.peaks.end(), byMz))
     std::stable_sort(spectrum.peaks.begin(), spectrum.peaks.end(), byMz);

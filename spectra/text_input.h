@@ -74,7 +74,9 @@ int SplitFields(QByteArrayView line, QByteArrayView* fields, int maxFields);
 std::optional<QString> ReadPeak(QByteArrayView mzText, QByteArrayView intensityText, Peak& peak);
 
 // Sorts the peaks by m/z (a stable sort: equal m/z keep file order). Gives
-// the problem when there is none.
+// the problem when there is no peak, or a number that every reader refuses:
+// an m/z that is not a finite number above 0, an intensity, precursor or
+// retention time that is not finite.
 std::optional<QString> FinishPeaks(Spectrum& spectrum);
 
 // Hands spectra and failures to the handler and counts them.
