@@ -516,6 +516,7 @@ Expected<Explanation> ExplainWith(std::span<const Peak> input, const ExplainRequ
   std::stable_sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.mz < b.mz; });
 
   std::size_t precursorPeak = 0;
+  bool precursorMissing = false;
   if (precursorMz) {
     // The precursor is one of the peaks, or stands in the list with no intensity.
     const double mz = *precursorMz;
@@ -528,13 +529,16 @@ Expected<Explanation> ExplainWith(std::span<const Peak> input, const ExplainRequ
                                        [](const Peak& p, double value) { return p.mz < value; });
       nearest = static_cast<std::size_t>(at - peaks.begin());
       peaks.insert(at, Peak{mz, 0});
+      precursorMissing = true;
     }
     precursorPeak = nearest;
   }
 
   Engine engine(request, std::move(peaks), precursorMz, precursorCharge);
   engine.precursorPeak_ = precursorPeak;
-  return engine.Run();
+  Explanation explanation = engine.Run();
+  if (precursorMissing) explanation.missingPrecursor = precursorPeak;
+  return explanation;
 }
 
 }  // namespace

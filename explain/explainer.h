@@ -35,6 +35,9 @@
 #include "spectrum.h"
 #include "tolerance.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -66,6 +69,19 @@ struct PeakRow {
   double errorMilliDalton = 0;
 };
 
+// A fragment peak of a product-ion spectrum read as a part of the
+// hypothesis's precursor ion (filled by the fragment explanation, fragments/).
+struct FragmentRow {
+  std::size_t peak = 0;  // index into Explanation::peaks
+  int charge = 1;
+  int isotope = 0;
+  QString formula;       // the fragment ion, "C10H9O2+"
+  QString loss;          // the listed losses from the precursor, "H2O+CO"; empty when none
+  double theoreticalMz = 0;
+  double errorPpm = 0;
+  double errorMilliDalton = 0;
+};
+
 struct Hypothesis {
   int rank = 0;
   double neutralMass = 0;
@@ -73,6 +89,8 @@ struct Hypothesis {
   int explainedPeaks = 0;           // monoisotopic peaks explained
   std::vector<PeakRow> rows;        // by peak m/z; isotope rows after their peak
   std::vector<PeakRow> alternatives;  // other ions within the tolerance of explained peaks
+  std::vector<FragmentRow> fragments;  // by peak m/z; product-ion spectra only
+  QStringList compounds;               // known compounds of this M, from a library
 };
 
 struct Explanation {
@@ -80,6 +98,9 @@ struct Explanation {
   std::vector<Hypothesis> hypotheses;   // in rank order
   std::vector<std::size_t> unexplained; // peaks that no shown hypothesis explains
   std::size_t hypothesisCount = 0;      // before the top was taken
+  // The precursor m/z, put among the peaks without intensity because no
+  // peak lies at it: its intensity is unknown, not 0.
+  std::optional<std::size_t> missingPrecursor;
 };
 
 Expected<Explanation> Explain(std::span<const spectra::Peak> peaks, const ExplainRequest& request);

@@ -37,26 +37,66 @@ QString Join(const QStringList& fields, ReportFormat format) {
   return fields.join(format == ReportFormat::kCsv ? u',' : u'\t');
 }
 
+QJsonValue IntensityJson(const Explanation& explanation, std::size_t peak) {
+  if (explanation.missingPrecursor == peak) return QJsonValue();
+  return explanation.peaks[peak].intensity;
+}
+
+QString IntensityCell(const Explanation& explanation, std::size_t peak) {
+  return explanation.missingPrecursor == peak ? QString() : Intensity(explanation.peaks[peak].intensity);
+}
+
 QJsonObject RowJson(const PeakRow& row, const Explanation& explanation, const IonList& ions) {
   const IonEntry& ion = ions[row.ion];
   QJsonObject object;
   object[u"peak_mz"] = Rounded(explanation.peaks[row.peak].mz, 6);
-  object[u"intensity"] = explanation.peaks[row.peak].intensity;
+  object[u"intensity"] = IntensityJson(explanation, row.peak);
   object[u"ion"] = ion.notation;
   object[u"charge"] = ion.species.charge;
   object[u"isotope"] = row.isotope;
   object[u"theoretical_mz"] = Rounded(row.theoreticalMz, 6);
   object[u"error_ppm"] = Rounded(row.errorPpm, 2);
   object[u"error_mda"] = Rounded(row.errorMilliDalton, 2);
+  object[u"fragment_formula"] = QJsonValue();
+  object[u"loss"] = QJsonValue();
   return object;
+}
+
+QJsonObject FragmentJson(const FragmentRow& row, const Explanation& explanation) {
+  QJsonObject object;
+  object[u"peak_mz"] = Rounded(explanation.peaks[row.peak].mz, 6);
+  object[u"intensity"] = IntensityJson(explanation, row.peak);
+  object[u"ion"] = QJsonValue();
+  object[u"charge"] = row.charge;
+  object[u"isotope"] = row.isotope;
+  object[u"theoretical_mz"] = Rounded(row.theoreticalMz, 6);
+  object[u"error_ppm"] = Rounded(row.errorPpm, 2);
+  object[u"error_mda"] = Rounded(row.errorMilliDalton, 2);
+  object[u"fragment_formula"] = row.formula;
+  object[u"loss"] = row.loss.isEmpty() ? QJsonValue() : QJsonValue(row.loss);
+  return object;
+}
+
+// The ion rows and the fragment rows of a hypothesis, by peak m/z; at one
+// peak the ion rows first.
+template <class IonRow, class FragmentRowOf>
+void ForEachRow(const Hypothesis& hypothesis, IonRow ionRow, FragmentRowOf fragmentRow) {
+  std::size_t f = 0;
+  for (const PeakRow& row : hypothesis.rows) {
+    while (f < hypothesis.fragments.size() && hypothesis.fragments[f].peak < row.peak) fragmentRow(hypothesis.fragments[f++]);
+    ionRow(row);
+  }
+  while (f < hypothesis.fragments.size()) fragmentRow(hypothesis.fragments[f++]);
 }
 
 }  // namespace
 
-QString ReportHeader(ReportFormat format) {
-  return Join({u"spectrum"_qs, u"rank"_qs, u"neutral_mass"_qs, u"score"_qs, u"peak_mz"_qs, u"intensity"_qs,
-               u"ion"_qs, u"charge"_qs, u"isotope"_qs, u"theoretical_mz"_qs, u"error_ppm"_qs, u"error_mda"_qs},
-              format);
+QString ReportHeader(ReportFormat format, bool compounds) {
+  QStringList columns{u"spectrum"_qs, u"rank"_qs, u"neutral_mass"_qs, u"score"_qs, u"peak_mz"_qs, u"intensity"_qs,
+                      u"ion"_qs, u"charge"_qs, u"isotope"_qs, u"theoretical_mz"_qs, u"error_ppm"_qs, u"error_mda"_qs,
+                      u"fragment_formula"_qs, u"loss"_qs};
+  if (compounds) columns.push_back(u"compounds"_qs);
+  return Join(columns, format);
 }
 
 QString ReportField(const QString& text, ReportFormat format) { return Field(text, format); }
@@ -66,28 +106,41 @@ QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum) {
 }
 
 QStringList ReportRows(const QString& label, const Explanation& explanation, const IonList& ions,
-                       ReportFormat format) {
+                       ReportFormat format, bool compounds) {
   QStringList rows;
   const QString spectrum = Field(label, format);
   for (const Hypothesis& hypothesis : explanation.hypotheses) {
     const QString rank = QString::number(hypothesis.rank);
     const QString mass = Fixed(hypothesis.neutralMass, 6);
     const QString score = Fixed(hypothesis.score, 4);
-    for (const PeakRow& row : hypothesis.rows) {
-      const IonEntry& ion = ions[row.ion];
-      const spectra::Peak& peak = explanation.peaks[row.peak];
-      rows.push_back(Join({spectrum, rank, mass, score, Fixed(peak.mz, 6), Intensity(peak.intensity),
-                           Field(ion.notation, format), QString::number(ion.species.charge),
-                           QString::number(row.isotope), Fixed(row.theoreticalMz, 6), Fixed(row.errorPpm, 2),
-                           Fixed(row.errorMilliDalton, 2)},
-                          format));
-    }
+    const QString names = Field(hypothesis.compounds.join(u"; "_qs), format);
+    const auto add = [&](QStringList fields) {
+      if (compounds) fields.push_back(names);
+      rows.push_back(Join(fields, format));
+    };
+    ForEachRow(
+        hypothesis,
+        [&](const PeakRow& row) {
+          const IonEntry& ion = ions[row.ion];
+          const spectra::Peak& peak = explanation.peaks[row.peak];
+          add({spectrum, rank, mass, score, Fixed(peak.mz, 6), IntensityCell(explanation, row.peak),
+               Field(ion.notation, format), QString::number(ion.species.charge), QString::number(row.isotope),
+               Fixed(row.theoreticalMz, 6), Fixed(row.errorPpm, 2), Fixed(row.errorMilliDalton, 2), QString(),
+               QString()});
+        },
+        [&](const FragmentRow& row) {
+          const spectra::Peak& peak = explanation.peaks[row.peak];
+          add({spectrum, rank, mass, score, Fixed(peak.mz, 6), IntensityCell(explanation, row.peak), QString(),
+               QString::number(row.charge), QString::number(row.isotope), Fixed(row.theoreticalMz, 6),
+               Fixed(row.errorPpm, 2), Fixed(row.errorMilliDalton, 2), Field(row.formula, format),
+               Field(row.loss, format)});
+        });
   }
   return rows;
 }
 
 QJsonObject ReportJson(const QString& label, const spectra::Spectrum& spectrum, const Explanation& explanation,
-                       const IonList& ions) {
+                       const IonList& ions, bool compounds) {
   QJsonObject object;
   object[u"spectrum"] = label;
   object[u"index"] = spectrum.index;
@@ -104,8 +157,11 @@ QJsonObject ReportJson(const QString& label, const spectra::Spectrum& spectrum, 
     entry[u"score"] = Rounded(hypothesis.score, 4);
     entry[u"explained_peaks"] = hypothesis.explainedPeaks;
     QJsonArray rows;
-    for (const PeakRow& row : hypothesis.rows) rows.append(RowJson(row, explanation, ions));
+    ForEachRow(
+        hypothesis, [&](const PeakRow& row) { rows.append(RowJson(row, explanation, ions)); },
+        [&](const FragmentRow& row) { rows.append(FragmentJson(row, explanation)); });
     entry[u"rows"] = rows;
+    if (compounds) entry[u"compounds"] = QJsonArray::fromStringList(hypothesis.compounds);
     QJsonArray alternatives;
     for (const PeakRow& row : hypothesis.alternatives) alternatives.append(RowJson(row, explanation, ions));
     entry[u"alternatives"] = alternatives;
@@ -116,7 +172,7 @@ QJsonObject ReportJson(const QString& label, const spectra::Spectrum& spectrum, 
   for (const std::size_t peak : explanation.unexplained) {
     QJsonObject entry;
     entry[u"mz"] = Rounded(explanation.peaks[peak].mz, 6);
-    entry[u"intensity"] = explanation.peaks[peak].intensity;
+    entry[u"intensity"] = IntensityJson(explanation, peak);
     unexplained.append(entry);
   }
   object[u"unexplained"] = unexplained;

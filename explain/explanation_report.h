@@ -5,12 +5,16 @@
 // under the header
 //
 //   spectrum rank neutral_mass score peak_mz intensity ion charge isotope
-//   theoretical_mz error_ppm error_mda
+//   theoretical_mz error_ppm error_mda fragment_formula loss [compounds]
 //
 // separated by TAB (TSV) or comma (CSV, fields quoted where needed).
 // Masses have 6 decimals, errors 2, scores 4; the ion is its canonical
 // notation, the charge signed, the isotope 0 for the monoisotopic peak and
-// k for the +k peak. JSON holds the same nested by spectrum and hypothesis,
+// k for the +k peak. A fragment row of a product-ion spectrum has no ion,
+// its fragment formula and the listed losses that lead to it; ion rows leave
+// both empty. The intensity of a precursor that is no peak is empty (null).
+// The compounds column, with a library, names the known compounds of the
+// hypothesis's M, joined by "; ". JSON holds the same nested by spectrum and hypothesis,
 // with the alternatives and the unexplained peaks.
 
 #include "explainer.h"
@@ -26,7 +30,7 @@ namespace velmora::explain {
 enum class ReportFormat { kTsv, kCsv, kJson };
 
 // The header line of a table format.
-QString ReportHeader(ReportFormat format);
+QString ReportHeader(ReportFormat format, bool compounds = false);
 
 // A text as one field of a table row: TAB and line breaks become blanks, and
 // a CSV field with a comma or a quote is quoted.
@@ -37,11 +41,11 @@ QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum);
 
 // The table rows of one spectrum's explanation (TSV or CSV).
 QStringList ReportRows(const QString& label, const Explanation& explanation, const IonList& ions,
-                       ReportFormat format);
+                       ReportFormat format, bool compounds = false);
 
 // One spectrum's entry of the JSON answer.
 QJsonObject ReportJson(const QString& label, const spectra::Spectrum& spectrum, const Explanation& explanation,
-                       const IonList& ions);
+                       const IonList& ions, bool compounds = false);
 
 // The forward table of an ion list for a neutral mass: ion, charge, m/z and
 // prior for each ion, in list order.

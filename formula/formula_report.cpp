@@ -12,15 +12,31 @@ QString Fixed(double value, int decimals) {
   return text.startsWith(u'-') && text.mid(1).count(u'0') == text.size() - 2 ? text.mid(1) : text;
 }
 
-QStringList Cells(const FormulaCandidate& c) {
-  return {QString::number(c.rank),
-          c.formula,
-          Fixed(c.mass, 6),
-          Fixed(c.errorPpm, 3),
-          Fixed(c.errorMilliDalton, 3),
-          Fixed(c.rdbe, 1),
-          c.isotopeScore ? Fixed(*c.isotopeScore, 3) : QString(),
-          Fixed(c.score, 3)};
+// A CSV field with a comma or a quote is quoted; only names can hold them.
+QString CsvField(QString text) {
+  if (text.contains(u',') || text.contains(u'"')) text = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+  return text;
+}
+
+QStringList Cells(const FormulaCandidate& c, const CandidateExtras& extras, ReportFormat format) {
+  QStringList cells{QString::number(c.rank),
+                    c.formula,
+                    Fixed(c.mass, 6),
+                    Fixed(c.errorPpm, 3),
+                    Fixed(c.errorMilliDalton, 3),
+                    Fixed(c.rdbe, 1),
+                    c.isotopeScore ? Fixed(*c.isotopeScore, 3) : QString(),
+                    Fixed(c.score, 3)};
+  if (extras.fragments) {
+    cells.push_back(c.fragmentScore ? Fixed(*c.fragmentScore, 3) : QString());
+    cells.push_back(c.explainedShare ? Fixed(*c.explainedShare, 3) : QString());
+  }
+  if (extras.compounds) {
+    QString names = c.compounds.join(QStringLiteral("; "));
+    names.replace(u'\t', u' ');
+    cells.push_back(format == ReportFormat::kCsv ? CsvField(names) : names);
+  }
+  return cells;
 }
 
 // A value as printed in the rows, so that JSON and TSV agree to the digit.
@@ -34,7 +50,14 @@ QStringList CandidateColumns() {
           QStringLiteral("isotope_score"), QStringLiteral("score")};
 }
 
-QJsonArray CandidatesJson(const std::vector<FormulaCandidate>& candidates) {
+QStringList CandidateColumns(const CandidateExtras& extras) {
+  QStringList columns = CandidateColumns();
+  if (extras.fragments) columns << QStringLiteral("fragment_score") << QStringLiteral("explained");
+  if (extras.compounds) columns << QStringLiteral("compounds");
+  return columns;
+}
+
+QJsonArray CandidatesJson(const std::vector<FormulaCandidate>& candidates, const CandidateExtras& extras) {
   QJsonArray array;
   for (const FormulaCandidate& c : candidates) {
     QJsonObject row;
@@ -46,24 +69,29 @@ QJsonArray CandidatesJson(const std::vector<FormulaCandidate>& candidates) {
     row[u"rdbe"] = Rounded(c.rdbe, 1);
     row[u"isotope_score"] = c.isotopeScore ? QJsonValue(Rounded(*c.isotopeScore, 3)) : QJsonValue();
     row[u"score"] = Rounded(c.score, 3);
+    if (extras.fragments) {
+      row[u"fragment_score"] = c.fragmentScore ? QJsonValue(Rounded(*c.fragmentScore, 3)) : QJsonValue();
+      row[u"explained"] = c.explainedShare ? QJsonValue(Rounded(*c.explainedShare, 3)) : QJsonValue();
+    }
+    if (extras.compounds) row[u"compounds"] = QJsonArray::fromStringList(c.compounds);
     array.append(row);
   }
   return array;
 }
 
 QStringList CandidateReport(const std::vector<FormulaCandidate>& candidates, ReportFormat format,
-                            const QJsonObject& about) {
+                            const QJsonObject& about, const CandidateExtras& extras) {
   if (format == ReportFormat::kJson) {
     QJsonObject document = about;
-    document[u"candidates"] = CandidatesJson(candidates);
+    document[u"candidates"] = CandidatesJson(candidates, extras);
     QString text = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented));
     if (text.endsWith(u'\n')) text.chop(1);
     return text.split(u'\n');
   }
-  // No cell holds a comma, a quote or a line break: CSV needs no quoting.
+  // Only the names of compounds can hold a comma or a quote.
   const QChar separator = format == ReportFormat::kTsv ? QChar(u'\t') : QChar(u',');
-  QStringList lines{CandidateColumns().join(separator)};
-  for (const FormulaCandidate& candidate : candidates) lines.append(Cells(candidate).join(separator));
+  QStringList lines{CandidateColumns(extras).join(separator)};
+  for (const FormulaCandidate& candidate : candidates) lines.append(Cells(candidate, extras, format).join(separator));
   return lines;
 }
 

@@ -20,13 +20,22 @@ enum class ReportFormat { kTsv, kCsv, kJson };
 // envelope was given.
 QStringList CandidateColumns();
 
+// Columns that only some runs have, after the others: fragment_score and
+// explained (the share of the fragment intensity, 3 decimals) with a
+// product-ion spectrum, compounds (names joined by "; ") with a library.
+struct CandidateExtras {
+  bool fragments = false;
+  bool compounds = false;
+};
+QStringList CandidateColumns(const CandidateExtras& extras);
+
 // The header and one line per candidate (TSV, CSV), or the JSON document
 // {"candidates": [...]} with `about` merged in, one line per line of text.
 // Masses with 6 decimals, errors, RDBE and scores with 3 (RDBE with 1).
 QStringList CandidateReport(const std::vector<FormulaCandidate>& candidates, ReportFormat format,
-                            const QJsonObject& about = {});
+                            const QJsonObject& about = {}, const CandidateExtras& extras = {});
 
 // The candidates as JSON objects with the columns as keys.
-QJsonArray CandidatesJson(const std::vector<FormulaCandidate>& candidates);
+QJsonArray CandidatesJson(const std::vector<FormulaCandidate>& candidates, const CandidateExtras& extras = {});
 
 }  // namespace velmora::formula

@@ -18,6 +18,7 @@
 #include "mass_window.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -57,6 +58,11 @@ struct FormulaCandidate {
   double errorMilliDalton = 0;
   double rdbe = 0;
   std::optional<double> isotopeScore;
+  // With a product-ion spectrum: the fragment score and the share of the
+  // fragment intensity its subformulas explain (fragments/), already in score.
+  std::optional<double> fragmentScore;
+  std::optional<double> explainedShare;
+  QStringList compounds;  // known compounds of this formula, from a library
   double score = 0;
 };
 

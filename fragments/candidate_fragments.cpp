@@ -1,0 +1,44 @@
+#include "candidate_fragments.h"
+
+namespace velmora::fragments {
+
+chemistry::Formula PrecursorAtoms(const formula::ElementRanges& ranges, std::span<const int> counts,
+                                const chemistry::IonSpecies& ion) {
+  chemistry::Formula atoms;
+  for (std::size_t i = 0; i < ranges.size() && i < counts.size(); ++i)
+    atoms.Add(ranges[i].element->symbol, counts[i] * ion.multimer);
+  atoms.Add(ion.delta);
+  return atoms;
+}
+
+FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, const formula::FormulaCandidate& candidate,
+                                       const ProductIonSpectrum& spectrum, const LossList& losses,
+                                       const FragmentSettings& settings) {
+  PrecursorIon precursor{PrecursorAtoms(ranges, candidate.counts, spectrum.ion), spectrum.ion.charge,
+                         spectrum.precursorMz};
+  auto explained = ExplainFragments(spectrum.peaks, precursor, losses, settings);
+  if (explained) return std::move(*explained);
+  FragmentExplanation nothing;
+  for (const spectra::Peak& peak : spectrum.peaks) {
+    if (peak.mz < spectrum.precursorMz - settings.tolerance.AbsoluteAt(spectrum.precursorMz) && peak.intensity > 0) {
+      ++nothing.fragmentPeaks;
+      nothing.fragmentIntensity += peak.intensity;
+    }
+  }
+  nothing.score = nothing.fragmentPeaks > 0 ? -kExplainedWeight : 0;
+  return nothing;
+}
+
+void ScoreByFragments(std::vector<formula::FormulaCandidate>& candidates, const formula::ElementRanges& ranges,
+                      const ProductIonSpectrum& spectrum, const LossList& losses, const FragmentSettings& settings,
+                      int top) {
+  for (formula::FormulaCandidate& candidate : candidates) {
+    const FragmentExplanation fragments = CandidateFragments(ranges, candidate, spectrum, losses, settings);
+    candidate.fragmentScore = fragments.score;
+    if (fragments.fragmentPeaks > 0) candidate.explainedShare = fragments.explainedIntensityShare;
+    candidate.score += fragments.score;
+  }
+  formula::RankCandidates(candidates, top);
+}
+
+}  // namespace velmora::fragments

@@ -1,0 +1,140 @@
+#include "product_ions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+namespace velmora::fragments {
+namespace {
+
+constexpr double kScoreResolution = 1e4;  // scores compare as printed, to 4 decimals
+
+std::int64_t ScoreKey(double score) { return std::llround(score * kScoreResolution); }
+
+// The given formula as the one candidate, in ranges of its own elements.
+formula::FormulaCandidate GivenCandidate(const chemistry::Formula& given, formula::ElementRanges& ranges,
+                                         double observedMz, const chemistry::IonSpecies& ion) {
+  formula::FormulaCandidate candidate;
+  for (const chemistry::ElementCount& e : given.Counts()) {
+    const chemistry::Element* element = chemistry::FindElement(e.symbol);
+    if (!element) continue;
+    ranges.push_back({element, e.count, e.count});
+    candidate.counts.push_back(e.count);
+  }
+  candidate.formula = chemistry::HillNotation(given);
+  candidate.mass = chemistry::MonoisotopicMass(given);
+  candidate.theoretical = chemistry::IonMz(ion, candidate.mass);
+  candidate.errorPpm = chemistry::ErrorPpm(observedMz, candidate.theoretical);
+  candidate.errorMilliDalton = chemistry::ErrorMilliDalton(observedMz, candidate.theoretical);
+  candidate.rank = 1;
+  return candidate;
+}
+
+}  // namespace
+
+bool HasPrecursor(const spectra::Spectrum& spectrum, const explain::ExplainRequest& request) {
+  return request.precursorMz || (spectrum.msLevel >= 2 && spectrum.precursorMz);
+}
+
+std::vector<explain::FragmentRow> FragmentRows(const FragmentExplanation& fragments) {
+  std::vector<explain::FragmentRow> rows;
+  for (const FragmentMatch& m : fragments.matches)
+    rows.push_back({m.peak, m.charge, m.isotope, FragmentNotation(m), m.loss, m.theoreticalMz, m.errorPpm,
+                    m.errorMilliDalton});
+  return rows;
+}
+
+Expected<ProductIonAnswer> ExplainWithFragments(const spectra::Spectrum& spectrum, const explain::ExplainRequest& request,
+                                                spectra::Polarity mode, const formula::Decomposer& decomposer,
+                                                const ProductIonSettings& settings) {
+  ProductIonAnswer answer;
+  if (!HasPrecursor(spectrum, request)) {
+    auto explanation = explain::ExplainSpectrum(spectrum, request, mode);
+    if (!explanation) return explanation.failure();
+    answer.explanation = std::move(*explanation);
+    return answer;
+  }
+  // Every hypothesis is weighed by its fragments before the top is taken.
+  explain::ExplainRequest all = request;
+  all.top = 1000000;
+  auto explained = explain::ExplainSpectrum(spectrum, all, mode);
+  if (!explained) return explained.failure();
+  answer.productIons = true;
+  explain::Explanation& explanation = *explained;
+  const LossList& losses = settings.losses ? *settings.losses : ShippedLosses();
+  FragmentSettings fragmentSettings{request.tolerance, settings.mostLosses};
+
+  std::vector<std::vector<formula::FormulaCandidate>> candidates(explanation.hypotheses.size());
+  for (std::size_t h = 0; h < explanation.hypotheses.size(); ++h) {
+    explain::Hypothesis& hypothesis = explanation.hypotheses[h];
+    if (hypothesis.rows.empty()) continue;
+    const explain::PeakRow& precursorRow = hypothesis.rows.front();
+    const chemistry::IonSpecies& ion = request.ions[precursorRow.ion].species;
+    const double precursorMz = explanation.peaks[precursorRow.peak].mz;
+    const ProductIonSpectrum product{explanation.peaks, precursorMz, ion};
+
+    formula::ElementRanges givenRanges;
+    const formula::ElementRanges* ranges = &decomposer.ranges();
+    std::vector<formula::FormulaCandidate>& list = candidates[h];
+    if (request.formula) {
+      list.push_back(GivenCandidate(*request.formula, givenRanges, precursorMz, ion));
+      ranges = &givenRanges;
+    } else {
+      formula::FormulaQuery query;
+      query.observed = precursorMz;
+      query.ion = ion;
+      query.tolerance = request.tolerance;
+      query.top = settings.scoredCandidates;
+      auto found = formula::FindFormulas(decomposer, query);
+      if (found) list = std::move(*found);
+    }
+    ScoreByFragments(list, *ranges, product, losses, fragmentSettings, 0);
+    if (list.empty()) {
+      bool fragmentPeaks = false;
+      for (const spectra::Peak& peak : explanation.peaks)
+        fragmentPeaks = fragmentPeaks || (peak.mz < precursorMz - request.tolerance.AbsoluteAt(precursorMz) && peak.intensity > 0);
+      if (fragmentPeaks) hypothesis.score -= kExplainedWeight;
+      continue;
+    }
+    hypothesis.score += *list.front().fragmentScore;
+    hypothesis.fragments = FragmentRows(CandidateFragments(*ranges, list.front(), product, losses, fragmentSettings));
+    hypothesis.explainedPeaks = 1 + static_cast<int>(std::count_if(
+        hypothesis.fragments.begin(), hypothesis.fragments.end(), [](const explain::FragmentRow& r) { return r.isotope == 0; }));
+  }
+
+  std::vector<std::size_t> order(explanation.hypotheses.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const explain::Hypothesis& x = explanation.hypotheses[a];
+    const explain::Hypothesis& y = explanation.hypotheses[b];
+    const auto kx = ScoreKey(x.score);
+    const auto ky = ScoreKey(y.score);
+    if (kx != ky) return kx > ky;
+    if (x.explainedPeaks != y.explainedPeaks) return x.explainedPeaks > y.explainedPeaks;
+    return x.neutralMass < y.neutralMass;
+  });
+  std::vector<explain::Hypothesis> shown;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    explain::Hypothesis& hypothesis = explanation.hypotheses[order[i]];
+    if (static_cast<int>(i) >= request.top && ScoreKey(hypothesis.score) != ScoreKey(shown.back().score)) break;
+    hypothesis.rank = static_cast<int>(i) + 1;
+    std::vector<formula::FormulaCandidate>& list = candidates[order[i]];
+    formula::RankCandidates(list, settings.keptCandidates);
+    answer.candidates.push_back(std::move(list));
+    shown.push_back(std::move(hypothesis));
+  }
+  explanation.hypotheses = std::move(shown);
+  std::vector<bool> used(explanation.peaks.size(), false);
+  for (const explain::Hypothesis& hypothesis : explanation.hypotheses) {
+    for (const explain::PeakRow& row : hypothesis.rows) used[row.peak] = true;
+    for (const explain::FragmentRow& row : hypothesis.fragments) used[row.peak] = true;
+  }
+  explanation.unexplained.clear();
+  for (std::size_t k = 0; k < used.size(); ++k)
+    if (!used[k]) explanation.unexplained.push_back(k);
+  answer.explanation = std::move(explanation);
+  return answer;
+}
+
+}  // namespace velmora::fragments
