@@ -14,7 +14,7 @@ namespace velmora::cli::testing {
 namespace {
 
 const QString kHeader = QStringLiteral(
-    "spectrum\trank\tneutral_mass\tscore\tpeak_mz\tintensity\tion\tcharge\tisotope\ttheoretical_mz\terror_ppm\terror_mda");
+    "spectrum\trank\tneutral_mass\tscore\tpeak_mz\tintensity\tion\tcharge\tisotope\ttheoretical_mz\terror_ppm\terror_mda\tfragment_formula\tloss");
 
 TEST(ExplainCommand, KnownMassEveryExplainedPeakWithItsError) {
   // Caffeine, 194.080376: [M+H]+ 195.087652, its 13C peak 196.091007,
@@ -27,10 +27,10 @@ TEST(ExplainCommand, KnownMassEveryExplainedPeakWithItsError) {
   const QString spectrum = file + ":1";
   EXPECT_EQ(run.standardOutput,
             PrintedLines({kHeader,
-                          spectrum + "\t1\t194.080376\t16.9940\t195.087800\t1000\t[M+H]+\t1\t0\t195.087652\t0.76\t0.15",
-                          spectrum + "\t1\t194.080376\t16.9940\t196.091100\t95\t[M+H]+\t1\t1\t196.091007\t0.47\t0.09",
-                          spectrum + "\t1\t194.080376\t16.9940\t217.069500\t400\t[M+Na]+\t1\t0\t217.069597\t-0.45\t-0.10",
-                          spectrum + "\t1\t194.080376\t16.9940\t233.043600\t80\t[M+K]+\t1\t0\t233.043534\t0.28\t0.07"}));
+                          spectrum + "\t1\t194.080376\t16.9940\t195.087800\t1000\t[M+H]+\t1\t0\t195.087652\t0.76\t0.15\t\t",
+                          spectrum + "\t1\t194.080376\t16.9940\t196.091100\t95\t[M+H]+\t1\t1\t196.091007\t0.47\t0.09\t\t",
+                          spectrum + "\t1\t194.080376\t16.9940\t217.069500\t400\t[M+Na]+\t1\t0\t217.069597\t-0.45\t-0.10\t\t",
+                          spectrum + "\t1\t194.080376\t16.9940\t233.043600\t80\t[M+K]+\t1\t0\t233.043534\t0.28\t0.07\t\t"}));
   EXPECT_TRUE(run.standardError.isEmpty());
 }
 

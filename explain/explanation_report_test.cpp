@@ -43,20 +43,21 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, ReportRow,
     testing::Values(
         RowCase{"Tsv", "caffeine", ReportFormat::kTsv, 0.246,
-                "caffeine\t1\t194.080376\t7.0000\t195.087700\t1000\t[M+H]+\t1\t0\t195.087652\t0.25\t0.05"},
+                "caffeine\t1\t194.080376\t7.0000\t195.087700\t1000\t[M+H]+\t1\t0\t195.087652\t0.25\t0.05\t\t"},
         RowCase{"TsvTabInTitleBecomesABlank", "a\tb", ReportFormat::kTsv, 0.246,
-                "a b\t1\t194.080376\t7.0000\t195.087700\t1000\t[M+H]+\t1\t0\t195.087652\t0.25\t0.05"},
+                "a b\t1\t194.080376\t7.0000\t195.087700\t1000\t[M+H]+\t1\t0\t195.087652\t0.25\t0.05\t\t"},
         RowCase{"CsvQuotesCommasAndQuotes", "a, \"b\"", ReportFormat::kCsv, 0.246,
-                "\"a, \"\"b\"\"\",1,194.080376,7.0000,195.087700,1000,[M+H]+,1,0,195.087652,0.25,0.05"},
+                "\"a, \"\"b\"\"\",1,194.080376,7.0000,195.087700,1000,[M+H]+,1,0,195.087652,0.25,0.05,,"},
         RowCase{"RoundedZeroHasNoSign", "x", ReportFormat::kCsv, -0.001,
-                "x,1,194.080376,7.0000,195.087700,1000,[M+H]+,1,0,195.087652,0.00,0.00"}),
+                "x,1,194.080376,7.0000,195.087700,1000,[M+H]+,1,0,195.087652,0.00,0.00,,"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReportHeader, TheTwelveColumns) {
+TEST(ReportHeader, TheFourteenColumns) {
   EXPECT_EQ(ReportHeader(ReportFormat::kTsv).toStdString(),
             "spectrum\trank\tneutral_mass\tscore\tpeak_mz\tintensity\tion\tcharge\tisotope\ttheoretical_mz\terror_ppm\t"
-            "error_mda");
-  EXPECT_EQ(ReportHeader(ReportFormat::kCsv).count(u','), 11);
+            "error_mda\tfragment_formula\tloss");
+  EXPECT_EQ(ReportHeader(ReportFormat::kCsv).count(u','), 13);
+  EXPECT_TRUE(ReportHeader(ReportFormat::kCsv, true).endsWith(u",fragment_formula,loss,compounds"));
 }
 
 TEST(SpectrumLabel, TitleOrFileAndIndex) {

@@ -251,12 +251,12 @@ TEST_F(SpectrumWindowTest, TheWholeAnswerIsExportedAsTheCommandLineWritesIt) {
   for (const AnswerHypothesis& hypothesis : window_->explanation()->hypotheses) rows += hypothesis.annotations.size();
   ASSERT_EQ(static_cast<std::size_t>(lines.size()), 1 + rows);
   EXPECT_EQ(lines[0], QStringLiteral("spectrum,rank,neutral_mass,score,peak_mz,intensity,ion,charge,isotope,"
-                                     "theoretical_mz,error_ppm,error_mda"));
+                                     "theoretical_mz,error_ppm,error_mda,fragment_formula,loss"));
   // Every hypothesis shown, in rank order; only explained peaks have rows.
   int lastRank = 0;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QStringList cells = lines[i].split(u',');
-    ASSERT_EQ(cells.size(), 12) << lines[i].toStdString();
+    ASSERT_EQ(cells.size(), 14) << lines[i].toStdString();
     EXPECT_GE(cells[1].toInt(), lastRank);
     lastRank = cells[1].toInt();
     EXPECT_FALSE(cells[6].isEmpty());
