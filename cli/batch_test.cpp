@@ -76,10 +76,10 @@ TEST(SeveralFiles, ExplainRowsBeginWithTheirFile) {
   ASSERT_GE(lines.size(), 6);
   EXPECT_EQ(lines[0],
             "file\tspectrum\trank\tneutral_mass\tscore\tpeak_mz\tintensity\tion\tcharge\tisotope\ttheoretical_mz\t"
-            "error_ppm\terror_mda");
+            "error_ppm\terror_mda\tfragment_formula\tloss");
   // Caffeine, 194.080376: [M+H]+ 195.087652, as in the one-file run.
   EXPECT_EQ(lines[1], (caffeine + "\t" + caffeine + ":1\t1\t194.080376\t16.9940\t195.087800\t1000\t[M+H]+\t1\t0\t"
-                                                    "195.087652\t0.76\t0.15")
+                                                    "195.087652\t0.76\t0.15\t\t")
                           .toUtf8());
   EXPECT_TRUE(lines.back().startsWith((run + "\tcaffeine [M+H]+\t1\t194.080376\t").toUtf8())) << lines.back().toStdString();
 }

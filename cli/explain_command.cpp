@@ -5,7 +5,10 @@
 #include "explain_options.h"
 #include "explainer.h"
 #include "explanation_report.h"
+#include "formula_report.h"
 #include "hypothesis_formulas.h"
+#include "neutral_losses.h"
+#include "product_ions.h"
 #include "jobs_option.h"
 #include "ordered_work.h"
 #include "spectrum_reading.h"
@@ -34,6 +37,7 @@ struct ExplainOptions {
   std::optional<std::string> spectrum;
   std::string format = "tsv";
   std::string formulas = "0";
+  std::optional<std::string> losses;
   std::string jobs;
 };
 
@@ -104,8 +108,11 @@ struct ExplainWork {
   spectra::Polarity mode;
   explain::ReportFormat format;
   bool fileColumn;  // several files: each row begins with its file
+  // The default ranges: the candidates of --formulas and of the precursors
+  // of product-ion spectra, whose fragments rank them.
   const formula::Decomposer* decomposer = nullptr;
   int formulas = 0;
+  fragments::ProductIonSettings productIons;
 
   Explained operator()(ToExplain item) const {
     Explained out;
@@ -114,17 +121,22 @@ struct ExplainWork {
       return out;
     }
     const spectra::Spectrum& spectrum = item.spectrum;
-    const auto explanation = explain::ExplainSpectrum(spectrum, request, mode);
-    if (!explanation) {
+    auto answer = fragments::ExplainWithFragments(spectrum, request, mode, *decomposer, productIons);
+    if (!answer) {
       out.skipped = spectra::SpectrumPlace(item.file, spectrum.index, spectrum.title) + QStringLiteral(": ") +
-                    explanation.message();
+                    answer.message();
       return out;
     }
+    const explain::Explanation* explanation = &answer->explanation;
     const QString label = explain::SpectrumLabel(item.file, spectrum);
     if (format == explain::ReportFormat::kJson) {
       QJsonObject report = explain::ReportJson(label, spectrum, *explanation, request.ions);
       if (fileColumn) report[u"file"] = item.file;
-      if (decomposer && formulas > 0) formula::AddHypothesisFormulas(report, *explanation, request, *decomposer, formulas);
+      if (formulas > 0 && answer->productIons) {
+        AddProductIonFormulas(report, answer->candidates);
+      } else if (formulas > 0) {
+        formula::AddHypothesisFormulas(report, *explanation, request, *decomposer, formulas);
+      }
       out.json = std::move(report);
       return out;
     }
@@ -134,6 +146,19 @@ struct ExplainWork {
       out.rows += '\n';
     }
     return out;
+  }
+
+  // The candidates of each hypothesis of a product-ion spectrum, ranked with
+  // their fragment scores.
+  static void AddProductIonFormulas(QJsonObject& report,
+                                    const std::vector<std::vector<formula::FormulaCandidate>>& candidates) {
+    QJsonArray hypotheses = report[u"hypotheses"].toArray();
+    for (qsizetype i = 0; i < hypotheses.size() && i < static_cast<qsizetype>(candidates.size()); ++i) {
+      QJsonObject entry = hypotheses[i].toObject();
+      entry[u"formulas"] = formula::CandidatesJson(candidates[static_cast<std::size_t>(i)], {.fragments = true});
+      hypotheses[i] = entry;
+    }
+    report[u"hypotheses"] = hypotheses;
   }
 
   QString Separator() const { return format == explain::ReportFormat::kCsv ? QStringLiteral(",") : QStringLiteral("\t"); }
@@ -214,9 +239,14 @@ CommandOutcome RunExplain(const ExplainOptions& options) {
                        .message);
   const auto jobs = JobsOption(options.jobs, true);
   if (!jobs) return Refusal(jobs.message());
-  std::optional<formula::Decomposer> decomposer;
-  if (*formulas > 0)
-    decomposer = *formula::Decomposer::Create(*formula::ParseElementRanges(QStringView(formula::kDefaultElementRanges)));
+  const formula::Decomposer decomposer =
+      *formula::Decomposer::Create(*formula::ParseElementRanges(QStringView(formula::kDefaultElementRanges)));
+  std::optional<fragments::LossList> losses;
+  if (options.losses) {
+    auto loaded = fragments::LoadLossList(ArgumentPath(*options.losses));
+    if (!loaded) return Refusal(OptionFailure("--losses", loaded.message()).message);
+    losses = std::move(*loaded);
+  }
   std::optional<spectra::SpectrumSelector> selector;
   if (options.spectrum) selector = spectra::SpectrumSelector::FromText(ArgumentText(*options.spectrum));
   const std::vector<std::string> files = options.files.empty() ? std::vector<std::string>{kStandardInputArgument}
@@ -229,11 +259,9 @@ CommandOutcome RunExplain(const ExplainOptions& options) {
     outcome.AddOutputLine((several ? QStringLiteral("file") + (format == explain::ReportFormat::kCsv ? u',' : u'\t')
                                    : QString()) +
                           explain::ReportHeader(format));
-  ExplainWork work{*request, ModePolarity(options.list.mode), format, several};
-  if (decomposer) {
-    work.decomposer = &*decomposer;
-    work.formulas = *formulas;
-  }
+  ExplainWork work{*request, ModePolarity(options.list.mode), format, several, &decomposer, *formulas, {}};
+  if (losses) work.productIons.losses = &*losses;
+  work.productIons.keptCandidates = std::max(1, *formulas);
   ExplainHandler handler(work, *jobs, selector, outcome);
   int failedFiles = 0;
   for (const std::string& file : files) {
@@ -315,17 +343,26 @@ Subcommand AddExplainCommand(CLI::App& parent) {
   command->add_option("--formulas", options->formulas,
                       "With --format json, the first N formula candidates of each hypothesis (default CHNOPS ranges, "
                       "golden rules, scored by the isotope envelope of its strongest ion), as velmora-cli formula "
-                      "gives them; default 0, none.")
+                      "gives them; default 0, none. For a product-ion spectrum the candidates of its precursor, "
+                      "scored by their fragments too.")
       ->type_name("N");
+  command->add_option("--losses", options->losses,
+                      "The neutral losses that fragments of product-ion spectra are read by: one formula a line, "
+                      "\"include default\" for the shipped list (H2O, NH3, CO, CO2, HCOOH, ...).")
+      ->type_name(kFileTypeName);
   AddJobsOption(*command, options->jobs, true);
   command->footer(
       "Prints one row per explained peak of each shown hypothesis, in rank order, under the header spectrum, rank, "
-      "neutral_mass, score, peak_mz, intensity, ion, charge, isotope, theoretical_mz, error_ppm, error_mda. The "
+      "neutral_mass, score, peak_mz, intensity, ion, charge, isotope, theoretical_mz, error_ppm, error_mda, "
+      "fragment_formula, loss. The "
       "spectrum is its title, or FILE:INDEX; with --mass or --formula the rank is 1. Isotope 0 is the "
       "monoisotopic peak, k the +k peak. Masses have 6 decimals, errors (observed - theoretical) 2. JSON nests the "
       "same by spectrum and hypothesis, with the alternative ions of each peak and the peaks left unexplained. "
       "The score adds, for each explained peak, 5 + ln(prior) + 2*sqrt(intensity/highest) - (error/tolerance)^2, "
-      "and 0.5 for each of its isotope peaks.\n\n"
+      "and 0.5 for each of its isotope peaks. A product-ion (MS2) spectrum's hypotheses are the ions of its "
+      "precursor; each is scored 5 + ln(prior) plus the fragment score of its best formula candidate, "
+      "-10*(1 - explained) - 3*(explained - chained), and its fragment rows (no ion) give the fragment's "
+      "formula and the listed losses from the precursor; a precursor that is no peak has no intensity.\n\n"
       "Examples:\n"
       "  velmora-cli explain run.mgf --mode positive --tolerance 10ppm\n"
       "  velmora-cli explain peaks.txt --mode negative --formula C6H12O6 --format json\n\n" +

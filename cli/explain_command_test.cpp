@@ -77,11 +77,18 @@ TEST(ExplainCommand, SkippedSpectraGiveStatusOneAndTheirMessages) {
   EXPECT_EQ(run.standardError,
             ErrorLines("explain", {file + ", spectrum 3 (\"ibuprofen [M-H]-\"): a negative-mode spectrum, not positive"}));
   const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
-  ASSERT_EQ(lines.size(), 5);
+  ASSERT_EQ(lines.size(), 8);
   EXPECT_TRUE(lines[1].startsWith("Scan 1020 MS1\t1\t194.0804"));
-  // The MS2 spectrum's hypothesis is the precursor's most common ion.
-  EXPECT_TRUE(lines[4].startsWith("caffeine [M+H]+\t1\t194.080424\t5.0000\t195.087700\t45000\t[M+H]+\t1\t0\t195.087700"))
-      << lines[4].toStdString();
+  // The MS2 spectrum's hypothesis is the precursor's most common ion, its
+  // fragments read as caffeine's: C6H8N3O+ 138.066188 (the loss of methyl
+  // isocyanate), C5H8N3+ 110.071274, C4H7N2+ 83.060375. Its score is
+  // 5 + ln 1 and the fragment score, -10 times the share of the fragment
+  // intensity lost to the errors (0.31, 0.24 and 0.08 of 5 ppm): -0.0021.
+  EXPECT_TRUE(lines[4].endsWith("\t83.060375\t0.31\t0.03\tC4H7N2+\tCO+HCN+C2H3NO")) << lines[4].toStdString();
+  EXPECT_TRUE(lines[5].endsWith("\t110.071274\t0.24\t0.03\tC5H8N3+\tCO+C2H3NO")) << lines[5].toStdString();
+  EXPECT_TRUE(lines[6].endsWith("\t138.066188\t0.08\t0.01\tC6H8N3O+\tC2H3NO")) << lines[6].toStdString();
+  EXPECT_TRUE(lines[7].startsWith("caffeine [M+H]+\t1\t194.080424\t4.9979\t195.087700\t45000\t[M+H]+\t1\t0\t195.087700"))
+      << lines[7].toStdString();
 }
 
 TEST(ExplainCommand, OneSpectrumByItsIndexOrTitle) {
@@ -89,10 +96,13 @@ TEST(ExplainCommand, OneSpectrumByItsIndexOrTitle) {
   const CliRun byIndex = RunCli({"explain", file, "--mode", "negative", "--spectrum", "3", "--top", "1"});
   EXPECT_EQ(byIndex.exitStatus, 0) << byIndex.standardError.toStdString();
   const QList<QByteArray> lines = byIndex.standardOutput.trimmed().split('\n');
-  ASSERT_EQ(lines.size(), 2);
-  // Ibuprofen, 206.130680: [M-H]- 205.123404.
+  ASSERT_EQ(lines.size(), 4);
+  // Ibuprofen, 206.130680: [M-H]- 205.123404, after its two fragments
+  // C12H15- 159.117924 (less HCOOH) and C12H17- 161.133574 (less CO2).
   EXPECT_TRUE(lines[1].startsWith("ibuprofen [M-H]-\t1\t206.1306")) << lines[1].toStdString();
-  EXPECT_TRUE(lines[1].contains("\t[M-H]-\t-1\t0\t205.123400\t"));
+  EXPECT_TRUE(lines[1].endsWith("\t159.117924\t-0.15\t-0.02\tC12H15-\tHCOOH")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].endsWith("\t161.133574\t0.16\t0.03\tC12H17-\tCO2")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[3].contains("\t[M-H]-\t-1\t0\t205.123400\t"));
   const CliRun byTitle = RunCli({"explain", file, "--mode", "negative", "--spectrum", "ibuprofen [M-H]-", "--top", "1"});
   EXPECT_EQ(byTitle.standardOutput, byIndex.standardOutput);
   const CliRun missing = RunCli({"explain", file, "--mode", "negative", "--spectrum", "9"});
