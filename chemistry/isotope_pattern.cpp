@@ -80,7 +80,7 @@ std::vector<PatternPeak> IsotopePattern(std::span<const AtomCount> atoms, int ch
   return peaks;
 }
 
-std::optional<FormulaPattern> PatternOf(const Formula& formula) {
+std::optional<FormulaPattern> PatternOf(const Formula& formula, int last) {
   if (formula.IsEmpty() || formula.HasNegativeCount()) return std::nullopt;
   // Beyond small-molecule sizes the fine structure grows without bound; such
   // a formula is left to the bound for unknown molecules.
@@ -93,19 +93,19 @@ std::optional<FormulaPattern> PatternOf(const Formula& formula) {
     IsoSpec::FixedEnvelope fine = IsoSpec::FixedEnvelope::FromThreshold(IsoSpec::Iso(text.c_str()), 1e-7, false);
     const double mono = MonoisotopicMass(formula);
     FormulaPattern pattern;
-    pattern.relative.assign(kFormulaPatternLast + 1, 0);
-    pattern.mass.assign(kFormulaPatternLast + 1, 0);
+    pattern.relative.assign(last + 1, 0);
+    pattern.mass.assign(last + 1, 0);
     const double* masses = fine.masses();
     const double* probs = fine.probs();
     for (std::size_t c = 0; c < fine.confs_no(); ++c) {
       const long k = std::lround(masses[c] - mono);
-      if (k < 0 || k > kFormulaPatternLast) continue;
+      if (k < 0 || k > last) continue;
       pattern.relative[k] += probs[c];
       pattern.mass[k] += probs[c] * masses[c];
     }
     if (pattern.relative[0] <= 0) return std::nullopt;
     const double base = pattern.relative[0];
-    for (int k = 0; k <= kFormulaPatternLast; ++k) {
+    for (int k = 0; k <= last; ++k) {
       pattern.mass[k] = pattern.relative[k] > 0 ? pattern.mass[k] / pattern.relative[k] : mono + k * kCarbon13Spacing;
       pattern.relative[k] /= base;
     }

@@ -38,17 +38,19 @@ inline constexpr double kChlorine37Spacing = 1.99705;
 inline constexpr double kBromine81Spacing = 1.99795;
 inline constexpr double kSulfur34Spacing = 1.99580;
 
-// The last +k peak of a formula's pattern.
+// The last +k peak of a formula's pattern, unless asked for more.
 inline constexpr int kFormulaPatternLast = 4;
+// The last one that chlorine and bromine need: four bromines reach M+8.
+inline constexpr int kHalogenPatternLast = 8;
 
 // The isotope pattern of a neutral formula: relative abundance
-// (monoisotopic = 1) and mean mass of the +k peaks, k = 0..4, from IsoSpec's
+// (monoisotopic = 1) and mean mass of the +k peaks, k = 0..last, from IsoSpec's
 // fine structure. None for an empty formula, one with a loss, one beyond
 // small-molecule sizes or one of a symbol IsoSpec does not know.
 struct FormulaPattern {
   std::vector<double> relative;
   std::vector<double> mass;
 };
-std::optional<FormulaPattern> PatternOf(const Formula& formula);
+std::optional<FormulaPattern> PatternOf(const Formula& formula, int last = kFormulaPatternLast);
 
 }  // namespace velmora::chemistry

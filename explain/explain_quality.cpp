@@ -10,6 +10,9 @@
 //
 //   explain_quality [compounds.tsv] [spectra per compound] [seed]
 //
+// Without a seed, every run measures the fixed seeds and one new seed (from
+// the clock, printed so its spectra can be made again).
+//
 // VELMORA_QUALITY_MISSES=1 lists the spectra whose rank 1 is not the true M;
 // =2 adds their peaks and hypotheses.
 
@@ -20,15 +23,16 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
 
 using namespace velmora::explain;
-namespace chemistry = velmora::chemistry;
 using velmora::spectra::Peak;
 using velmora::spectra::Polarity;
+namespace chemistry = velmora::chemistry;
 
 namespace {
 
@@ -113,18 +117,27 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const QString path = argc > 1 && argv[1][0] != 0 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_EXPLAIN_TESTDATA "/compounds.tsv");
   const int perCompound = argc > 2 ? std::atoi(argv[2]) : 20;
-  const unsigned long long seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20261224ULL;
+  std::vector<unsigned long long> seeds;
+  if (argc > 3) {
+    seeds.push_back(std::strtoull(argv[3], nullptr, 10));
+  } else {
+    seeds = {20261224ULL, 20261231ULL, 7ULL};
+    seeds.push_back(static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
+  }
   const std::vector<Compound> compounds = LoadCompounds(path);
   if (compounds.empty()) {
     std::fprintf(stderr, "no compounds in %s\n", qPrintable(path));
     return 2;
   }
-  std::printf("%zu compounds, %d spectra each, seed %llu\n", compounds.size(), perCompound, seed);
+  std::printf("%zu compounds, %d spectra each, seeds", compounds.size(), perCompound);
+  for (const unsigned long long seed : seeds) std::printf(" %llu", seed);
+  std::printf("\n");
   for (const char* toleranceText : {"10ppm", "5ppm"}) {
-    SyntheticSpectra spectra(seed);
     const chemistry::Tolerance tolerance = *chemistry::ParseTolerance(QString::fromLatin1(toleranceText));
     std::map<std::string, Tally> engine;
     std::map<std::string, Tally> baseline;
+    for (const unsigned long long seed : seeds) {
+    SyntheticSpectra spectra(seed);
     for (const Compound& compound : compounds) {
       for (int i = 0; i < perCompound; ++i) {
         const Polarity polarity =
@@ -138,13 +151,14 @@ int main(int argc, char** argv) {
         const int plain = BaselineRank(spectrum.peaks, request.ions, tolerance, spectrum.trueMass);
         std::vector<std::string> groups{"all"};
         if (compound.heavyElements) groups.push_back("Cl, Br or S");
+        if (compound.halogens >= 2) groups.push_back("two or more Cl, Br");
         if (spectrum.dimerOrMultiplyCharged) groups.push_back("dimer or charge >= 2");
         for (const std::string& group : groups) {
           engine[group].Add(rank);
           baseline[group].Add(plain);
         }
         if (rank != 1 && std::getenv("VELMORA_QUALITY_MISSES")) {
-          std::printf("miss %s %s rank %d:", qPrintable(compound.name), toleranceText, rank);
+          std::printf("miss %s %s seed %llu rank %d:", qPrintable(compound.name), toleranceText, seed, rank);
           for (const QString& ion : spectrum.ions) std::printf(" %s", qPrintable(ion));
           std::printf(" true %.6f\n", spectrum.trueMass);
           if (std::getenv("VELMORA_QUALITY_MISSES")[0] == '2') {
@@ -159,6 +173,7 @@ int main(int argc, char** argv) {
           }
         }
       }
+    }
     }
     for (const auto& [group, tally] : engine)
       std::printf("%-6s %-22s n=%5d  rank1 %6.2f %%  top3 %6.2f %%   baseline rank1 %6.2f %%  top3 %6.2f %%\n",

@@ -14,12 +14,41 @@ namespace {
 
 constexpr double kPeakEvidence = 5;
 constexpr double kIntensityWeight = 2;
+// What an error costs, in units of (error / tolerance)². A window of up to
+// 10 mDa (a high-resolution instrument's) is where true peaks fall and a
+// chance peak rarely does, so its error costs at most 1. A wider window is
+// hit by chance peaks all over while true peaks sit near its middle: the
+// weight grows with the width, to the whole evidence of a peak (5) at
+// 50 mDa and beyond, so that at 0.1 Da many peaks at the window's edge do not
+// outweigh a few that fit.
+constexpr double kNarrowWindow = 0.010;  // Da
+double ErrorWeight(double window) { return std::clamp(window / kNarrowWindow, 1.0, kPeakEvidence); }
 constexpr double kIsotopeCredit = 0.5;
 constexpr double kScoreResolution = 1e4;  // scores are compared as printed, to 4 decimals
 
 using spectra::Peak;
 
 std::int64_t ScoreKey(double score) { return std::llround(score * kScoreResolution); }
+
+// The one score of an explained peak (see explainer.h), from the log of its
+// ion's prior, its error and the tolerance's width in Da where it stands.
+double Evidence(double logPrior, double relativeIntensity, double error = 0, double window = 1) {
+  const double relative = window > 0 ? error / window : 0;
+  return kPeakEvidence + logPrior + kIntensityWeight * std::sqrt(std::max(0.0, relativeIntensity)) -
+         ErrorWeight(window) * relative * relative;
+}
+
+// How many of the ranked scores are shown: the first `top`, and after them
+// every one that ties with the last shown, so the top never cuts a run of
+// equal scores.
+template <typename ScoreAt>
+std::size_t ShownCount(std::size_t count, int top, ScoreAt scoreAt) {
+  std::size_t shown = 0;
+  while (shown < count &&
+         (static_cast<int>(shown) < top || ScoreKey(scoreAt(shown)) == ScoreKey(scoreAt(shown - 1))))
+    ++shown;
+  return shown;
+}
 
 // The peaks within the tolerance of a theoretical m/z, as an index range.
 std::pair<std::size_t, std::size_t> PeaksNear(const std::vector<Peak>& peaks, double mz, double window) {
@@ -78,10 +107,10 @@ class Engine {
     return PeakRow{peak, ion, isotope, theoretical, chemistry::ErrorPpm(observed, theoretical), chemistry::ErrorMilliDalton(observed, theoretical)};
   }
 
-  double RowScore(const PeakRow& row) const {
-    const double tolerance = request_.tolerance.AbsoluteAt(row.theoreticalMz);
-    const double error = tolerance > 0 ? (peaks_[row.peak].mz - row.theoreticalMz) / tolerance : 0;
-    return PeakScore(request_.ions[row.ion].prior, Relative(row.peak), error);
+  // The score of a peak explained by an ion at a theoretical m/z.
+  double Score(std::size_t peak, std::size_t ion, double theoretical) const {
+    return Evidence(logPriors_[ion], Relative(peak), peaks_[peak].mz - theoretical,
+                    request_.tolerance.AbsoluteAt(theoretical));
   }
 
   bool Within(std::size_t peak, double theoretical) const {
@@ -91,9 +120,10 @@ class Engine {
   // The isotope rows of an explained peak, after its own row.
   void AddIsotopeRows(const PeakRow& mono, std::vector<PeakRow>& rows) const {
     const Envelope& envelope = envelopes_.envelopes[mono.peak];
-    if (envelope.isotopes.empty()) return;
     const IonEntry& ion = request_.ions[mono.ion];
     const int size = std::abs(ion.species.charge);
+    // A known mass may explain a peak by an ion of another charge than its envelope's.
+    if (envelope.isotopes.empty() || envelope.charge != size) return;
     std::optional<chemistry::FormulaPattern> pattern;
     if (request_.formula) {
       auto cached = patterns_.find(mono.ion);
@@ -101,34 +131,33 @@ class Engine {
         chemistry::Formula ionFormula;
         ionFormula.Add(*request_.formula, ion.species.multimer);
         ionFormula.Add(ion.species.delta);
-        cached = patterns_.emplace(mono.ion, chemistry::PatternOf(ionFormula)).first;
+        cached = patterns_.emplace(mono.ion, chemistry::PatternOf(ionFormula, chemistry::kHalogenPatternLast)).first;
       }
       pattern = cached->second;
     }
     for (const IsotopePeak& isotope : envelope.isotopes) {
       double theoretical = mono.theoreticalMz + isotope.spacing / size;
       if (pattern) {
-        const double ratio = peaks_[mono.peak].intensity > 0
-                                 ? peaks_[isotope.peak].intensity / peaks_[mono.peak].intensity
-                                 : 0;
+        // Resolved fine structure splits one +k peak in two: their sum is the pattern's.
+        double intensity = 0;
+        int pieces = 0;
+        for (const IsotopePeak& other : envelope.isotopes)
+          if (other.isotope == isotope.isotope) {
+            intensity += peaks_[other.peak].intensity;
+            ++pieces;
+          }
+        const double ratio = peaks_[mono.peak].intensity > 0 ? intensity / peaks_[mono.peak].intensity : 0;
         if (!FitsPattern(*pattern, isotope.isotope, ratio)) break;
         const double shift = pattern->mass[isotope.isotope] - pattern->mass[0];
-        theoretical = mono.theoreticalMz + shift / size;
+        if (pieces == 1) theoretical = mono.theoreticalMz + shift / size;
       }
       rows.push_back(Row(isotope.peak, mono.ion, isotope.isotope, theoretical));
     }
   }
 
-  int IsotopeCount(const std::vector<PeakRow>& rows, std::size_t peak) const {
-    int count = 0;
-    for (const PeakRow& row : rows)
-      if (row.isotope > 0 && envelopes_.monoisotopicOf[row.peak] == peak) ++count;
-    return count;
-  }
-
-  bool Usable(std::size_t peak, const IonEntry& ion) const {
-    return !envelopes_.IsIsotopePeak(peak) && envelopes_.AllowsCharge(peak, ion.species.charge);
-  }
+  // A known mass keeps its ion whatever charge the peak's envelope suggests:
+  // the mass, not a possibly noisy envelope, says what the peak is.
+  bool Usable(std::size_t peak) const { return !envelopes_.IsIsotopePeak(peak); }
 
   Hypothesis KnownMass(double mass, bool precursorOnly) {
     Hypothesis hypothesis;
@@ -143,7 +172,7 @@ class Engine {
       const auto [begin, end] = PeaksNear(peaks_, theoretical, request_.tolerance.AbsoluteAt(theoretical));
       for (std::size_t k = begin; k < end; ++k) {
         if (precursorOnly && k != precursorPeak_) continue;
-        if (!Usable(k, ion)) continue;
+        if (!Usable(k)) continue;
         monos.push_back(Row(k, j, 0, theoretical));
       }
     }
@@ -152,8 +181,9 @@ class Engine {
     for (const PeakRow& mono : monos) {
       hypothesis.rows.push_back(mono);
       if (!precursorOnly) AddIsotopeRows(mono, hypothesis.rows);
-      best[mono.peak] = std::max(best[mono.peak], precursorOnly ? kPeakEvidence + std::log(request_.ions[mono.ion].prior)
-                                                                : RowScore(mono));
+      // The precursor's intensity says nothing of its ion.
+      best[mono.peak] = std::max(best[mono.peak], precursorOnly ? Evidence(logPriors_[mono.ion], 0)
+                                                                : Score(mono.peak, mono.ion, mono.theoreticalMz));
     }
     for (std::size_t k = 0; k < peaks_.size(); ++k) {
       if (best[k] <= -1e299) continue;
@@ -189,7 +219,7 @@ class Engine {
       if (!ChargeFitsPrecursor(ion)) continue;
       const double mass = chemistry::NeutralMassOf(mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
       if (mass <= 0) continue;
-      all.push_back({kPeakEvidence + logPriors_[j], mass, j});
+      all.push_back({Evidence(logPriors_[j], 0), mass, j});
     }
     hypothesisCount_ = all.size();
     std::stable_sort(all.begin(), all.end(), [](const Light& a, const Light& b) {
@@ -198,8 +228,8 @@ class Engine {
       return ka != kb ? ka > kb : a.mass < b.mass;
     });
     std::vector<Hypothesis> shown;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      if (static_cast<int>(i) >= request_.top && ScoreKey(all[i].score) != ScoreKey(shown.back().score)) break;
+    const std::size_t count = ShownCount(all.size(), request_.top, [&](std::size_t i) { return all[i].score; });
+    for (std::size_t i = 0; i < count; ++i) {
       Hypothesis hypothesis;
       hypothesis.rank = static_cast<int>(i) + 1;
       hypothesis.neutralMass = all[i].mass;
@@ -219,6 +249,11 @@ class Engine {
     std::uint32_t ion;
   };
 
+  struct Event {
+    double mass;
+    double weight;  // positive where a candidate's range opens, negative where it closes
+  };
+
   struct Draft {
     double mass = 0;
     double score = 0;
@@ -229,117 +264,148 @@ class Engine {
   };
 
   std::vector<Hypothesis> UnknownMass() {
+    candidates_ = Candidates();
+    for (const Candidate& c : candidates_) maxHalfWidth_ = std::max(maxHalfWidth_, c.halfWidth);
+    const std::vector<std::uint32_t> seeds = SeedOrder();
+    std::vector<Draft> drafts;
+    std::vector<std::uint32_t> near;
+    std::vector<std::uint32_t> members;
+    std::vector<char> peakUsed(peaks_.size(), 0);
+    std::vector<char> ionUsed(request_.ions.size(), 0);
+    Groups groups(candidates_.size());
+    // Every candidate seeds a hypothesis; one whose candidates all belong to
+    // a hypothesis seeded before (a stronger one) adds nothing and is left out.
+    for (const std::uint32_t seed : seeds) {
+      Settle(seed, near, members);
+      if (groups.Contains(seed, members)) continue;
+      groups.Add(members);
+      drafts.push_back(MakeDraft(candidates_, members, peakUsed, ionUsed));
+    }
+    hypothesisCount_ = drafts.size();
+    return Ranked(drafts);
+  }
+
+  // Every peak that is no isotope peak, by every ion its envelope's charge allows.
+  std::vector<Candidate> Candidates() const {
     std::vector<Candidate> candidates;
     candidates.reserve(peaks_.size() * request_.ions.size());
     for (std::size_t k = 0; k < peaks_.size(); ++k) {
       if (envelopes_.IsIsotopePeak(k)) continue;
       const double mz = peaks_[k].mz;
       const double window = request_.tolerance.AbsoluteAt(mz);
-      const double intensityTerm = kPeakEvidence + kIntensityWeight * std::sqrt(Relative(k));
+      const double relative = Relative(k);
       for (std::size_t j = 0; j < request_.ions.size(); ++j) {
         const IonEntry& ion = request_.ions[j];
         if (!envelopes_.AllowsCharge(k, ion.species.charge)) continue;
         const double mass = chemistry::NeutralMassOf(mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
         if (mass <= 0) continue;
         const double size = std::abs(ion.species.charge);
-        candidates.push_back({mass, window * size / ion.species.multimer, intensityTerm + logPriors_[j],
+        candidates.push_back({mass, window * size / ion.species.multimer, Evidence(logPriors_[j], relative),
                               static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(j)});
       }
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
       return std::tie(a.mass, a.peak, a.ion) < std::tie(b.mass, b.peak, b.ion);
     });
-    std::vector<std::uint32_t> seeds(candidates.size());
+    return candidates;
+  }
+
+  // The candidates by their score at no error, strongest first.
+  std::vector<std::uint32_t> SeedOrder() const {
+    std::vector<std::uint32_t> seeds(candidates_.size());
     std::iota(seeds.begin(), seeds.end(), 0u);
     std::stable_sort(seeds.begin(), seeds.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return candidates[a].weight > candidates[b].weight; });
+                     [&](std::uint32_t a, std::uint32_t b) { return candidates_[a].weight > candidates_[b].weight; });
+    return seeds;
+  }
 
-    double maxHalfWidth = 0;
-    for (const Candidate& c : candidates) maxHalfWidth = std::max(maxHalfWidth, c.halfWidth);
-    struct Event {
-      double mass;
-      double weight;  // positive where a candidate's range opens, negative where it closes
-    };
-    std::vector<Event> events;
-    std::vector<Draft> drafts;
-    std::vector<std::uint32_t> near;
-    std::vector<std::uint32_t> members;
-    std::vector<char> peakUsed(peaks_.size(), 0);
-    std::vector<char> ionUsed(request_.ions.size(), 0);
-    // Every candidate seeds a hypothesis; one whose candidates all belong to
-    // a hypothesis seeded before (a stronger one) adds nothing and is left out.
-    std::vector<std::vector<std::uint32_t>> groupsOf(candidates.size());
-    std::vector<std::uint32_t> groupMembers;  // sorted per group
-    std::vector<std::uint32_t> groupBegin;
-    for (const std::uint32_t seed : seeds) {
-      const Candidate& s = candidates[seed];
-      // Each candidate allows the neutral masses within its tolerance; the
-      // hypothesis is the mass within the seed's range that the most weight
-      // allows, and its members the candidates that allow it.
-      near.clear();
-      const double from = s.mass - s.halfWidth;
-      const double to = s.mass + s.halfWidth;
-      std::uint32_t low = seed;
-      while (low > 0 && candidates[low - 1].mass >= from - maxHalfWidth) --low;
-      for (std::uint32_t at = low; at < candidates.size() && candidates[at].mass <= to + maxHalfWidth; ++at) {
-        const Candidate& c = candidates[at];
-        if (c.mass + c.halfWidth >= from && c.mass - c.halfWidth <= to) near.push_back(at);
-      }
-      double best = s.mass;
-      if (near.size() > 1) {
-        events.clear();
-        for (const std::uint32_t at : near) {
-          const Candidate& c = candidates[at];
-          events.push_back({std::max(from, c.mass - c.halfWidth), c.weight});
-          events.push_back({std::min(to, c.mass + c.halfWidth), -c.weight});
-        }
-        // Openings before closings at one mass, so touching ranges count together.
-        std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-          return a.mass != b.mass ? a.mass < b.mass : a.weight > b.weight;
-        });
-        double weight = 0;
-        double bestWeight = -1;
-        for (std::size_t e = 0; e < events.size(); ++e) {
-          weight += events[e].weight;
-          if (events[e].weight <= 0) continue;
-          const bool last = e + 1 == events.size() || events[e + 1].mass != events[e].mass || events[e + 1].weight <= 0;
-          if (!last) continue;
-          // Between this opening and the next event the weight is constant; the
-          // point of that stretch nearest the seed stands for it.
-          const double stretchEnd = e + 1 < events.size() ? events[e + 1].mass : to;
-          const double point = std::clamp(s.mass, events[e].mass, stretchEnd);
-          if (weight > bestWeight + 1e-12 ||
-              (std::abs(weight - bestWeight) <= 1e-12 && std::abs(point - s.mass) < std::abs(best - s.mass))) {
-            bestWeight = weight;
-            best = point;
-          }
-        }
-      }
-      members.clear();
-      for (const std::uint32_t at : near)
-        if (std::abs(candidates[at].mass - best) <= candidates[at].halfWidth * (1 + 1e-12) || at == seed)
-          members.push_back(at);
-      std::sort(members.begin(), members.end());
-      bool contained = false;
-      for (const std::uint32_t group : groupsOf[seed]) {
-        const auto begin = groupMembers.begin() + groupBegin[group];
-        const auto end = groupMembers.begin() + (group + 1 < groupBegin.size() ? groupBegin[group + 1] : groupMembers.size());
-        if (std::includes(begin, end, members.begin(), members.end())) {
-          contained = true;
-          break;
-        }
-      }
-      if (contained) continue;
-      const auto group = static_cast<std::uint32_t>(groupBegin.size());
-      groupBegin.push_back(static_cast<std::uint32_t>(groupMembers.size()));
-      for (const std::uint32_t at : members) {
-        groupMembers.push_back(at);
-        groupsOf[at].push_back(group);
-      }
-      drafts.push_back(MakeDraft(candidates, members, peakUsed, ionUsed));
+  // Each candidate allows the neutral masses within its tolerance; the
+  // hypothesis of a seed is the mass within the seed's range that the most
+  // weight allows, and its members (sorted) the candidates that allow it.
+  void Settle(std::uint32_t seed, std::vector<std::uint32_t>& near, std::vector<std::uint32_t>& members) {
+    const Candidate& s = candidates_[seed];
+    near.clear();
+    const double from = s.mass - s.halfWidth;
+    const double to = s.mass + s.halfWidth;
+    std::uint32_t low = seed;
+    while (low > 0 && candidates_[low - 1].mass >= from - maxHalfWidth_) --low;
+    for (std::uint32_t at = low; at < candidates_.size() && candidates_[at].mass <= to + maxHalfWidth_; ++at) {
+      const Candidate& c = candidates_[at];
+      if (c.mass + c.halfWidth >= from && c.mass - c.halfWidth <= to) near.push_back(at);
     }
-    hypothesisCount_ = drafts.size();
+    const double best = near.size() > 1 ? MostAllowed(s.mass, from, to, near) : s.mass;
+    members.clear();
+    for (const std::uint32_t at : near)
+      if (std::abs(candidates_[at].mass - best) <= candidates_[at].halfWidth * (1 + 1e-12) || at == seed)
+        members.push_back(at);
+    std::sort(members.begin(), members.end());
+  }
 
+  // The mass between from and to that the most weight of the near candidates
+  // allows, of equal weights the one nearest the seed's.
+  double MostAllowed(double seedMass, double from, double to, const std::vector<std::uint32_t>& near) {
+    events_.clear();
+    for (const std::uint32_t at : near) {
+      const Candidate& c = candidates_[at];
+      events_.push_back({std::max(from, c.mass - c.halfWidth), c.weight});
+      events_.push_back({std::min(to, c.mass + c.halfWidth), -c.weight});
+    }
+    // Openings before closings at one mass, so touching ranges count together.
+    std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+      return a.mass != b.mass ? a.mass < b.mass : a.weight > b.weight;
+    });
+    double best = seedMass;
+    double weight = 0;
+    double bestWeight = -1;
+    for (std::size_t e = 0; e < events_.size(); ++e) {
+      weight += events_[e].weight;
+      if (events_[e].weight <= 0) continue;
+      const bool last = e + 1 == events_.size() || events_[e + 1].mass != events_[e].mass || events_[e + 1].weight <= 0;
+      if (!last) continue;
+      // Between this opening and the next event the weight is constant; the
+      // point of that stretch nearest the seed stands for it.
+      const double stretchEnd = e + 1 < events_.size() ? events_[e + 1].mass : to;
+      const double point = std::clamp(seedMass, events_[e].mass, stretchEnd);
+      if (weight > bestWeight + 1e-12 ||
+          (std::abs(weight - bestWeight) <= 1e-12 && std::abs(point - seedMass) < std::abs(best - seedMass))) {
+        bestWeight = weight;
+        best = point;
+      }
+    }
+    return best;
+  }
+
+  // The member sets of the hypotheses made so far, each listed under every
+  // candidate it holds.
+  class Groups {
+   public:
+    explicit Groups(std::size_t candidates) : groupsOf_(candidates) {}
+    bool Contains(std::uint32_t seed, const std::vector<std::uint32_t>& members) const {
+      for (const std::uint32_t group : groupsOf_[seed]) {
+        const auto begin = members_.begin() + begin_[group];
+        const auto end = members_.begin() + (group + 1 < begin_.size() ? begin_[group + 1] : members_.size());
+        if (std::includes(begin, end, members.begin(), members.end())) return true;
+      }
+      return false;
+    }
+    void Add(const std::vector<std::uint32_t>& members) {
+      const auto group = static_cast<std::uint32_t>(begin_.size());
+      begin_.push_back(static_cast<std::uint32_t>(members_.size()));
+      for (const std::uint32_t at : members) {
+        members_.push_back(at);
+        groupsOf_[at].push_back(group);
+      }
+    }
+
+   private:
+    std::vector<std::vector<std::uint32_t>> groupsOf_;
+    std::vector<std::uint32_t> members_;  // sorted per group
+    std::vector<std::uint32_t> begin_;
+  };
+
+  // The drafts in rank order (score as printed, then more explained peaks,
+  // then the lower mass), the shown ones built.
+  std::vector<Hypothesis> Ranked(const std::vector<Draft>& drafts) const {
     std::vector<std::uint32_t> order(drafts.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -353,10 +419,10 @@ class Engine {
       return a < b;
     });
     std::vector<Hypothesis> shown;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      const Draft& draft = drafts[order[i]];
-      if (static_cast<int>(i) >= request_.top && ScoreKey(draft.score) != ScoreKey(shown.back().score)) break;
-      shown.push_back(Build(draft, candidates));
+    const std::size_t count =
+        ShownCount(order.size(), request_.top, [&](std::size_t i) { return drafts[order[i]].score; });
+    for (std::size_t i = 0; i < count; ++i) {
+      shown.push_back(Build(drafts[order[i]], candidates_));
       shown.back().rank = static_cast<int>(i) + 1;
     }
     return shown;
@@ -413,10 +479,8 @@ class Engine {
       const double theoretical = chemistry::IonMzOf(draft.mass, ion.species.multimer, ion.deltaMass, ion.species.charge);
       if (Within(c.peak, theoretical)) {
         out[kept++] = out[i];
-        const double tolerance = request_.tolerance.AbsoluteAt(theoretical);
-        draft.score += kPeakEvidence + logPriors_[c.ion] + kIntensityWeight * std::sqrt(Relative(c.peak)) -
-                       std::pow((peaks_[c.peak].mz - theoretical) / tolerance, 2);
-        draft.score += kIsotopeCredit * static_cast<double>(envelopes_.envelopes[c.peak].isotopes.size());
+        draft.score += Score(c.peak, c.ion, theoretical) +
+                       kIsotopeCredit * static_cast<double>(envelopes_.envelopes[c.peak].isotopes.size());
         ++draft.explained;
       } else {
         dropped.push_back(out[i]);
@@ -469,15 +533,17 @@ class Engine {
   double maxIntensity_ = 0;
   EnvelopeMap envelopes_;
   std::vector<std::uint32_t> draftMembers_;
+  std::vector<Candidate> candidates_;  // by mass
+  double maxHalfWidth_ = 0;
+  std::vector<Event> events_;
   std::size_t hypothesisCount_ = 0;
   mutable std::map<std::size_t, std::optional<chemistry::FormulaPattern>> patterns_;  // per ion, with a known formula
 };
 
 }  // namespace
 
-double PeakScore(double prior, double relativeIntensity, double errorOverTolerance) {
-  return kPeakEvidence + std::log(prior) + kIntensityWeight * std::sqrt(std::max(0.0, relativeIntensity)) -
-         errorOverTolerance * errorOverTolerance;
+double PeakScore(double prior, double relativeIntensity, double error, double window) {
+  return Evidence(std::log(prior), relativeIntensity, error, window);
 }
 
 namespace {

@@ -11,13 +11,16 @@
 // each peak by at most one ion (the others are its alternatives) and each
 // ion by at most one peak, and is scored
 //
-//   score = Σ over its explained peaks  5 + ln(prior) + 2·√(I/Imax) − (e/tol)²
+//   score = Σ over its explained peaks  5 + ln(prior) + 2·√(I/Imax) − w·(e/tol)²
 //         + Σ over their isotope peaks  0.5
 //
 // with I the peak's intensity, Imax the spectrum's highest, e the m/z error
-// and tol the tolerance at that m/z: each peak that agrees on M is strong
-// evidence (5), weighed by how common its ion is, how intense it is and how
-// well it fits. Hypotheses are ranked by score rounded to 4 decimals, then
+// and tol the tolerance at that m/z (in Da), w = tol / 10 mDa kept within
+// 1..5: each peak that agrees on M is strong evidence (5), weighed by how
+// common its ion is, how intense it is and how well it fits. A window of up
+// to 10 mDa is rarely hit by chance, so there the error costs at most 1; in
+// a wider one chance peaks land everywhere and true ones near the middle,
+// and at 50 mDa and beyond a peak at the window's edge adds no evidence. Hypotheses are ranked by score rounded to 4 decimals, then
 // by more explained peaks, then by lower neutral mass; equal scores take
 // consecutive ranks in that order, and the shown top never ends inside a
 // run of equal scores.
@@ -26,8 +29,11 @@
 // explain the precursor, scored 5 + ln(prior); fragments are not adducts.
 //
 // Isotope peaks (see isotope_envelopes.h) belong to their monoisotopic peak
-// and are never explained as other ions; a charge of 2 or more is only
-// taken where the peak's envelope has that spacing or the peak has none.
+// and are never explained as other ions; with M unknown, a charge of 2 or
+// more is only taken where the peak's envelope has that spacing or the peak
+// has none. A known M keeps its ion on any peak that is no isotope peak,
+// whatever charge a (possibly noisy) envelope suggests; its isotope rows
+// then come only from an envelope of the ion's own charge.
 
 #include "expected.h"
 #include "ion_list.h"
@@ -112,7 +118,8 @@ Expected<Explanation> Explain(std::span<const spectra::Peak> peaks, const Explai
 Expected<Explanation> ExplainSpectrum(const spectra::Spectrum& spectrum, const ExplainRequest& request,
                                       spectra::Polarity mode);
 
-// The score of one explained peak, as above.
-double PeakScore(double prior, double relativeIntensity, double errorOverTolerance);
+// The score of one explained peak, as above: the error and the tolerance's
+// width at its m/z in Da.
+double PeakScore(double prior, double relativeIntensity, double error, double window);
 
 }  // namespace velmora::explain

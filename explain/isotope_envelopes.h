@@ -2,9 +2,11 @@
 
 // Isotope envelopes in a peak list. A peak's envelope is the run of peaks
 // above it at the isotope spacings for one charge z:
-//   +1: 1.003355/z (13C)
-//   +2: 2.006710/z (13C2), 1.99705/z (37Cl), 1.99795/z (81Br), 1.99580/z (34S)
-//   +3, +4: one more 13C spacing each
+//   13C:      +1 at 1.003355/z, +2 at 2.006710/z, then one 13C spacing each
+//   Cl, Br:   the M+2, M+4, M+6... peaks of n chlorine and m bromine atoms
+//             (n up to 6, m up to 4), at the mean spacing of their isotopologues
+//             (1.99705 per 37Cl, 1.99795 per 81Br), each with its 13C peak
+//   34S:      +2 at 1.99580/z
 // A spacing matches when the peaks are that far apart within twice the
 // tolerance (each peak carries its own error) plus 1.5 mDa/z for the fine
 // structure that an unresolved isotope peak averages (15N, 2H, 33S move the
@@ -13,15 +15,22 @@
 // Without a formula, an isotope peak must be plausible for a small molecule
 // of the ion's mass m = m/z·z: the +1 peak at most 0.0012·m + 0.1 times the
 // monoisotopic peak (carbon-rich molecules reach about 0.0009·m), a 13C2 +2
-// peak at most the square of that bound over two plus 0.1, a +2 peak at a
-// chlorine, bromine or sulfur spacing at most 2 times the monoisotopic peak
-// (two bromines give 1.95), and every later peak at most 1.2 times the
-// preceding one's bound. With a formula, the pattern of IsoSpec decides.
+// peak at most the square of that bound over two plus 0.1, and every later
+// 13C peak at most 1.2 times the preceding one's bound. Chlorine and bromine
+// decide by their pattern: of the ClnBrm whose every peak of 15 % or more of
+// the monoisotopic one is seen within a factor of two of its expected
+// height, the one that explains the most peaks, then the closest, wins; its
+// peaks are taken whether or not a 13C2 peak stands beside them (at high
+// resolution both are seen). A 34S peak is taken at most twice the
+// monoisotopic one when no halogen fits.
 //
-// Without its +1 peak, an envelope needs a chlorine or bromine +2 peak of at
-// least a fifth of the monoisotopic peak. The envelope's spacing decides the charge: the peaks are read from low to
-// high m/z, and the highest charge whose +1 (or chlorine/bromine +2) peak is
-// found wins, since a 2+ envelope also holds peaks one unit apart.
+// The envelope's spacing decides the charge: the peaks are read from low to
+// high m/z, and the highest charge whose envelope fits wins, since a 2+
+// envelope also holds peaks one unit apart. A charge of 2 or more needs its
+// +1 peak of at least 0.0002·m (no molecule of that size has fewer carbons)
+// and one more isotope peak: a lone noise peak at half a spacing makes no
+// doubly charged ion. A charge of 1 needs its +1 peak or a chlorine or
+// bromine pattern.
 
 #include "isotope_pattern.h"
 #include "spectrum.h"
@@ -33,16 +42,27 @@
 
 namespace velmora::explain {
 
-
 struct IsotopePeak {
   std::size_t peak = 0;  // index into the peak list
-  int isotope = 0;       // k of the +k peak
+  int isotope = 0;       // k of the +k peak (resolved fine structure: two peaks of one k)
   double spacing = 0;    // the spacing from the monoisotopic peak, times z
 };
 
+// The M+2k peaks (k = 1..chlorine+bromine) of chlorine and bromine atoms
+// alone: their abundance relative to the monoisotopic peak and their mean
+// spacing from it.
+struct HalogenPattern {
+  int chlorine = 0;
+  int bromine = 0;
+  std::vector<double> relative;  // [k-1]: the M+2k peak
+  std::vector<double> spacing;
+};
+// Every ClnBrm with n from 0 to 6 and m from 0 to 4, at least one atom.
+const std::vector<HalogenPattern>& HalogenPatterns();
+
 struct Envelope {
   int charge = 0;  // 0: no isotope peak found
-  std::vector<IsotopePeak> isotopes;
+  std::vector<IsotopePeak> isotopes;  // by isotope k
 };
 
 // For every peak (sorted by m/z): its envelope if it is a monoisotopic

@@ -38,7 +38,8 @@ std::vector<Compound> LoadCompounds(const QString& path) {
     const auto formula = chemistry::ParseFormula(fields[1]);
     if (!formula) continue;
     const bool heavy = formula->Count("Cl") + formula->Count("Br") + formula->Count("S") > 0;
-    compounds.push_back({fields[0].toString(), *formula, chemistry::MonoisotopicMass(*formula), heavy});
+    compounds.push_back({fields[0].toString(), *formula, chemistry::MonoisotopicMass(*formula), heavy,
+                         formula->Count("Cl") + formula->Count("Br")});
   }
   return compounds;
 }
@@ -79,7 +80,7 @@ void SyntheticSpectra::AddIons(const Compound& compound, spectra::Polarity polar
     chemistry::Formula atoms;
     atoms.Add(compound.formula, ion.species.multimer);
     atoms.Add(ion.species.delta);
-    const auto pattern = chemistry::PatternOf(atoms);
+    const auto pattern = chemistry::PatternOf(atoms, chemistry::kHalogenPatternLast);
     const int size = std::abs(ion.species.charge);
     const double relative = intensities[i] / top;
     for (std::size_t k = 0; k < pattern->relative.size(); ++k) {

@@ -22,6 +22,7 @@ struct Compound {
   chemistry::Formula formula;
   double mass = 0;
   bool heavyElements = false;  // holds Cl, Br or S
+  int halogens = 0;            // Cl and Br atoms
 };
 
 // "name<TAB>formula" lines, "#" for comments.
