@@ -2,10 +2,24 @@
 
 #include "explanation_report.h"
 
+#include <QFileInfo>
+
 namespace velmora::viewer {
 
 QString SpectrumName(const spectra::Spectrum& spectrum, const QString& file) {
   return explain::SpectrumLabel(file, spectrum);
+}
+
+QString ExportBaseName(const QString& file, const spectra::Spectrum& spectrum) {
+  QString name = QFileInfo(file).fileName();
+  if (name.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive)) name.chop(3);
+  if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0) name.truncate(dot);
+  const QString which = spectrum.title.isEmpty() ? QString::number(spectrum.index) : spectrum.title;
+  QString base = name.isEmpty() ? which : name + u'_' + which;
+  for (QChar& c : base) {
+    if (!c.isLetterOrNumber() && c != u'-' && c != u'_' && c != u'.' && c != u'=') c = u'_';
+  }
+  return base.left(80);
 }
 
 }  // namespace velmora::viewer

@@ -42,6 +42,8 @@ struct AnswerHypothesis {
 struct Answer {
   // What the "spectrum" column of an export says: the title, or FILE:INDEX.
   QString spectrumName;
+  // What an export's file is named after: ExportBaseName of its file and spectrum.
+  QString exportName;
   spectra::Spectrum spectrum;
   std::vector<AnswerHypothesis> hypotheses;  // in the engine's order
   std::shared_ptr<const EngineAnswer> engine;  // null for an answer made by hand
@@ -51,5 +53,10 @@ using SharedAnswer = std::shared_ptr<const Answer>;
 
 // The name an export gives the spectrum, as the command line does.
 QString SpectrumName(const spectra::Spectrum& spectrum, const QString& file);
+
+// The name an export's file is given: the file's own name without its folders
+// and extension, then the spectrum's title or index ("KNA00001_1",
+// "run_scan=17"), with the characters a file name cannot hold made "_".
+QString ExportBaseName(const QString& file, const spectra::Spectrum& spectrum);
 
 }  // namespace velmora::viewer

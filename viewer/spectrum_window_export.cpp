@@ -26,12 +26,9 @@ namespace velmora::viewer {
 // ---- export ----
 
 QString SpectrumWindow::SuggestedExportPath(const QString& extension) const {
-  QString base = explanation_ ? explanation_->spectrumName : QStringLiteral("spectrum");
-  // A title may hold characters no file name can.
-  for (QChar& c : base)
-    if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_') && c != QLatin1Char('.')) c = QLatin1Char('_');
+  QString base = explanation_ ? explanation_->exportName : QString();
   if (base.isEmpty()) base = QStringLiteral("spectrum");
-  return QDir(LastFolder(*store_)).filePath(base.left(80) + QLatin1Char('.') + extension);
+  return QDir(LastFolder(*store_)).filePath(base + QLatin1Char('.') + extension);
 }
 
 void SpectrumWindow::ExportCsv() {

@@ -232,11 +232,14 @@ void SpectrumWindow::StartExplaining() {
   explaining_ = watcher;
   connect(watcher, &QFutureWatcher<ExplanationResult>::finished, this,
           [this, watcher, job] { OnExplainFinished(watcher, job); });
-  watcher->setFuture(QtConcurrent::run([catalogue, row, range, name, request = *request]() -> ExplanationResult {
+  watcher->setFuture(QtConcurrent::run([catalogue, row, range, name, file, request = *request]() -> ExplanationResult {
     Expected<spectra::Spectrum> spectrum =
         range ? CatalogueSum(*catalogue, range->first, range->second) : CatalogueSpectrum(*catalogue, row);
     if (!spectrum) return spectrum.failure();
-    return ExplainSpectrum(std::move(spectrum).value(), name, *request);
+    const QString exportName = ExportBaseName(file, *spectrum);
+    ExplanationResult answer = ExplainSpectrum(std::move(spectrum).value(), name, *request);
+    if (answer) answer->exportName = exportName;
+    return answer;
   }));
   UpdateBusy();
 }
