@@ -24,6 +24,11 @@ std::function<bool(const QString&)>& EditorLauncher() {
   return launcher;
 }
 
+std::function<bool(const QString&)>& BrowserLauncher() {
+  static std::function<bool(const QString&)> launcher;
+  return launcher;
+}
+
 bool StartDesktopEditor(const QString& path) {
 #ifdef Q_OS_WIN
   // One argument, no shell: a folder with blanks still names one file.
@@ -60,6 +65,15 @@ bool OpenInEditor(const QString& path) {
 
 void SetEditorLauncherForTesting(std::function<bool(const QString&)> launcher) {
   EditorLauncher() = std::move(launcher);
+}
+
+bool OpenInBrowser(const QString& address) {
+  if (BrowserLauncher()) return BrowserLauncher()(address);
+  return QDesktopServices::openUrl(QUrl(address));
+}
+
+void SetBrowserLauncherForTesting(std::function<bool(const QString&)> launcher) {
+  BrowserLauncher() = std::move(launcher);
 }
 
 }  // namespace velmora

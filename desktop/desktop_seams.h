@@ -24,4 +24,9 @@ void SetClipboardTextSinkForTesting(std::function<void(const QString&)> sink);  
 bool OpenInEditor(const QString& path);
 void SetEditorLauncherForTesting(std::function<bool(const QString&)> launcher);  // empty restores
 
+// Opens a web address in the desktop's browser, without waiting for it.
+// Returns false when no browser could be started.
+bool OpenInBrowser(const QString& address);
+void SetBrowserLauncherForTesting(std::function<bool(const QString&)> launcher);  // empty restores
+
 }  // namespace velmora

@@ -62,7 +62,7 @@ bool RenderSpectrumWindow(const QString& folder, bool dark) {
   bool ok = false;
   {
     velmora::viewer::SpectrumWindow window;
-    window.resize(1400, 860);
+    window.resize(1280, 800);
     window.show();
     QSignalSpy shown(&window, &velmora::viewer::SpectrumWindow::explanationShown);
     window.OpenFiles({QStringLiteral(VELMORA_RENDER_SPECTRA "/standards.mgf")});

@@ -31,6 +31,14 @@ constexpr int kPickRadius = 6;       // pixels around a stick that still pick it
 constexpr int kDragThreshold = 4;    // pixels a press moves before it is a drag
 constexpr double kHeadroom = 1.2;    // room above the tallest peak for its label
 constexpr double kWheelStep = 1.25;  // zoom factor of one notch of the wheel
+constexpr double kIsotopeMarkSize = 7;  // pixels across the dot on an isotope peak
+constexpr int kIntensityTicks = 5;    // about this many steps up the intensity axis
+
+// How a tick value is written for a step: no more digits than the step has.
+QString LabelFormatFor(double step) {
+  return step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f")
+         : step >= 0.01 ? QStringLiteral("%.2f") : QStringLiteral("%.3f");
+}
 
 // 1, 2 or 5 times a power of ten, the tick steps a reader counts in.
 double NiceStep(double rough) {
@@ -56,8 +64,8 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QChartView(parent) {
   axisX_->setTitleText(QStringLiteral("m/z"));
   axisX_->setLabelFormat(QStringLiteral("%.2f"));
   axisY_ = new QValueAxis;
-  axisY_->setTitleText(QStringLiteral("Intensity"));
-  axisY_->setLabelFormat(QStringLiteral("%.3g"));
+  axisY_->setTickType(QValueAxis::TicksDynamic);
+  axisY_->setTickAnchor(0);
   chart->addAxis(axisX_, Qt::AlignBottom);
   chart->addAxis(axisY_, Qt::AlignLeft);
   setChart(chart);
@@ -70,11 +78,16 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QChartView(parent) {
   highlight_ = new QLineSeries;
   isotopeMarks_ = new QScatterSeries;
   isotopeMarks_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-  isotopeMarks_->setMarkerSize(7);
+  isotopeMarks_->setMarkerSize(kIsotopeMarkSize);
+  hint_ = new QGraphicsSimpleTextItem(chart);
+  hint_->setZValue(20);
   band_ = new QRubberBand(QRubberBand::Rectangle, viewport());
   band_->hide();
 
-  connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceLabels(); });
+  connect(chart, &QChart::plotAreaChanged, this, [this] {
+    PlaceLabels();
+    PlaceHint();
+  });
   connect(axisX_, &QValueAxis::rangeChanged, this, [this] {
     FitIntensityAxis();
     PlaceLabels();
@@ -107,6 +120,34 @@ void SpectrumPlot::SetExplanation(SharedAnswer explanation, int hypothesis) {
     ResetZoom();
 }
 
+void SpectrumPlot::SetAbsoluteIntensity(bool absolute) {
+  if (absolute == absolute_) return;
+  absolute_ = absolute;
+  const auto range = VisibleRange();
+  Rebuild();
+  ShowRange(range.first, range.second);
+}
+
+double SpectrumPlot::PlotY(double intensity) const {
+  if (absolute_) return intensity;
+  return basePeak_ > 0 ? 100.0 * intensity / basePeak_ : 0.0;
+}
+
+std::pair<double, double> SpectrumPlot::IntensityAxisTopAndStep() const {
+  return {axisY_->max(), axisY_->tickInterval()};
+}
+
+QString SpectrumPlot::HintText() const { return hint_->isVisible() ? hint_->text() : QString(); }
+
+void SpectrumPlot::PlaceHint() {
+  const bool empty = !explanation_ || explanation_->spectrum.peaks.empty();
+  hint_->setVisible(empty);
+  if (!empty) return;
+  const QRectF area = chart()->plotArea();
+  const QRectF text = hint_->boundingRect();
+  hint_->setPos(area.center() - QPointF(text.width() / 2, text.height() / 2));
+}
+
 void SpectrumPlot::SetHypothesis(int hypothesis) {
   if (hypothesis == hypothesis_) return;
   hypothesis_ = hypothesis;
@@ -120,7 +161,7 @@ void SpectrumPlot::SetHighlightedPeak(int peak) {
   QList<QPointF> points;
   if (explanation_ && peak >= 0 && peak < static_cast<int>(explanation_->spectrum.peaks.size())) {
     const spectra::Peak& p = explanation_->spectrum.peaks[static_cast<std::size_t>(peak)];
-    points = {QPointF(p.mz, 0), QPointF(p.mz, p.intensity)};
+    points = {QPointF(p.mz, 0), QPointF(p.mz, PlotY(p.intensity))};
   }
   highlight_->replace(points);
 }
@@ -139,6 +180,9 @@ void SpectrumPlot::Rebuild() {
 
   const std::vector<spectra::Peak> none;
   const auto& peaks = explanation_ ? explanation_->spectrum.peaks : none;
+  basePeak_ = 0;
+  for (const spectra::Peak& peak : peaks) basePeak_ = std::max(basePeak_, peak.intensity);
+  axisY_->setTitleText(absolute_ ? QStringLiteral("Intensity") : QStringLiteral("Relative intensity (%)"));
   const int hypotheses = explanation_ ? static_cast<int>(explanation_->hypotheses.size()) : 0;
   // Each peak in the colour of the chosen hypothesis if that one explains it,
   // else of the best-ranked one that does, else grey.
@@ -165,7 +209,7 @@ void SpectrumPlot::Rebuild() {
   for (std::size_t p = 0; p < peaks.size(); ++p) {
     // Down and up again along the base line: one series draws many sticks.
     auto& list = points[static_cast<std::size_t>(group[p] + 1)];
-    list << QPointF(peaks[p].mz, 0) << QPointF(peaks[p].mz, peaks[p].intensity) << QPointF(peaks[p].mz, 0);
+    list << QPointF(peaks[p].mz, 0) << QPointF(peaks[p].mz, PlotY(peaks[p].intensity)) << QPointF(peaks[p].mz, 0);
   }
   const QPalette& pal = palette();
   for (int g = 0; g <= hypotheses; ++g) {
@@ -197,7 +241,7 @@ void SpectrumPlot::Rebuild() {
       if (!texts[static_cast<std::size_t>(a.peak)].contains(text)) texts[static_cast<std::size_t>(a.peak)] << text;
       if (a.isotope > 0) {
         const spectra::Peak& p = peaks[static_cast<std::size_t>(a.peak)];
-        isotopePoints << QPointF(p.mz, p.intensity);
+        isotopePoints << QPointF(p.mz, PlotY(p.intensity));
       }
     }
     for (std::size_t p = 0; p < peaks.size(); ++p) {
@@ -206,7 +250,9 @@ void SpectrumPlot::Rebuild() {
       item->setBrush(colour);
       item->setFont(font());
       item->setZValue(10);
-      labels_.push_back({item, static_cast<int>(p)});
+      const bool isotope = std::all_of(texts[p].begin(), texts[p].end(),
+                                       [](const QString& text) { return text.startsWith(u'+'); });
+      labels_.push_back({item, static_cast<int>(p), isotope});
     }
     isotopeMarks_->setColor(colour);
     isotopeMarks_->setBorderColor(colour);
@@ -215,8 +261,12 @@ void SpectrumPlot::Rebuild() {
   chart->addSeries(isotopeMarks_);
   isotopeMarks_->attachAxis(axisX_);
   isotopeMarks_->attachAxis(axisY_);
+  hint_->setText(QStringLiteral("Open a spectrum file (Ctrl+O), drop one here, or paste spectrum text (Ctrl+V)"));
+  hint_->setFont(font());
+  hint_->setBrush(palette().brush(QPalette::PlaceholderText));
   FitIntensityAxis();
   PlaceLabels();
+  PlaceHint();
 }
 
 std::pair<double, double> SpectrumPlot::FullRange() const {
@@ -232,6 +282,11 @@ std::pair<double, double> SpectrumPlot::VisibleRange() const { return {axisX_->m
 
 void SpectrumPlot::ShowRange(double from, double to) {
   if (!(to > from)) return;
+  // m/z is never below 0: a view that would reach past it is moved up.
+  if (from < 0) {
+    to -= from;
+    from = 0;
+  }
   // No closer than a hundredth of a unit: deeper zoom shows only rounding.
   if (to - from < 0.01) {
     const double middle = (from + to) / 2;
@@ -242,8 +297,7 @@ void SpectrumPlot::ShowRange(double from, double to) {
   axisX_->setTickAnchor(0);
   const double interval = NiceStep((to - from) / 6);
   axisX_->setTickInterval(interval);
-  axisX_->setLabelFormat(interval >= 1 ? QStringLiteral("%.0f") : interval >= 0.1 ? QStringLiteral("%.1f")
-                                        : interval >= 0.01 ? QStringLiteral("%.2f") : QStringLiteral("%.3f"));
+  axisX_->setLabelFormat(LabelFormatFor(interval));
   axisX_->setRange(from, to);
   FitIntensityAxis();
 }
@@ -270,9 +324,15 @@ void SpectrumPlot::FitIntensityAxis() {
   if (explanation_) {
     const auto [from, to] = VisibleRange();
     for (const spectra::Peak& peak : explanation_->spectrum.peaks)
-      if (peak.mz >= from && peak.mz <= to) top = std::max(top, peak.intensity);
+      if (peak.mz >= from && peak.mz <= to) top = std::max(top, PlotY(peak.intensity));
   }
-  axisY_->setRange(0, top > 0 ? top * kHeadroom : 1.0);
+  // Round ticks up to the top of the tallest peak shown, with room above it
+  // for its label.
+  const double reach = top > 0 ? top * kHeadroom : absolute_ ? 1.0 : 100.0;
+  const double step = NiceStep(reach / kIntensityTicks);
+  axisY_->setTickInterval(step);
+  axisY_->setLabelFormat(LabelFormatFor(step));
+  axisY_->setRange(0, reach);
 }
 
 void SpectrumPlot::PlaceLabels() {
@@ -283,9 +343,10 @@ void SpectrumPlot::PlaceLabels() {
   const auto& peaks = explanation_->spectrum.peaks;
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     const spectra::Peak& peak = peaks[static_cast<std::size_t>(labels_[i].peak)];
-    const QPointF top = chart->mapToPosition(QPointF(peak.mz, peak.intensity), highlight_);
+    const QPointF top = chart->mapToPosition(QPointF(peak.mz, PlotY(peak.intensity)), highlight_);
     const QRectF text = labels_[i].item->boundingRect();
-    QRectF box(top.x() - text.width() / 2, top.y() - text.height() - 2, text.width(), text.height());
+    const double lift = labels_[i].isotope ? kIsotopeMarkSize / 2 + 2 : 2;
+    QRectF box(top.x() - text.width() / 2, top.y() - text.height() - lift, text.width(), text.height());
     labels_[i].item->setPos(box.topLeft());
     // Off the plot, a label is not a candidate: an empty box is never shown.
     if (top.x() < area.left() || top.x() > area.right()) box = QRectF();
@@ -313,7 +374,7 @@ double SpectrumPlot::MzAt(double viewX) const {
 
 QPointF SpectrumPlot::PeakTopInView(int peak) const {
   const spectra::Peak& p = explanation_->spectrum.peaks.at(static_cast<std::size_t>(peak));
-  const QPointF chartTop = chart()->mapToPosition(QPointF(p.mz, p.intensity), highlight_);
+  const QPointF chartTop = chart()->mapToPosition(QPointF(p.mz, PlotY(p.intensity)), highlight_);
   return mapFromScene(chart()->mapToScene(chartTop));
 }
 

@@ -6,6 +6,10 @@
 // colour, unexplained ones grey, isotope peaks marked. Labels that would
 // overlap leave the stage to the more intense peak's.
 //
+// The intensity axis shows percent of the base peak by default, the
+// intensities as measured by a switch; either way its ticks are round
+// numbers and it fits the peaks in the m/z range shown.
+//
 // Mouse: drag to zoom into an m/z range, wheel to zoom about the pointer,
 // middle or right drag (or Shift and drag) to pan, double-click to show the
 // whole spectrum again, click on a peak to pick it. Keys: + and - zoom,
@@ -43,6 +47,16 @@ class SpectrumPlot : public QChartView {
   void SetHighlightedPeak(int peak);
   int highlightedPeak() const { return highlighted_; }
 
+  // Intensities as measured (true) or as percent of the base peak (false,
+  // the default).
+  void SetAbsoluteIntensity(bool absolute);
+  bool absoluteIntensity() const { return absolute_; }
+  // The intensity axis: its top and the step between its ticks.
+  std::pair<double, double> IntensityAxisTopAndStep() const;
+  // The text shown on an empty plot, saying how to get a spectrum in; empty
+  // once a spectrum is shown.
+  QString HintText() const;
+
   // The colour of a hypothesis by its place in the list.
   static QColor HypothesisColour(int hypothesis);
 
@@ -79,6 +93,7 @@ class SpectrumPlot : public QChartView {
   struct Label {
     QGraphicsSimpleTextItem* item = nullptr;
     int peak = 0;
+    bool isotope = false;  // stands above the isotope's dot
   };
 
   void Rebuild();
@@ -86,6 +101,9 @@ class SpectrumPlot : public QChartView {
   void PlaceLabels();
   void ApplyPalette();
   double MzAt(double viewX) const;
+  // A peak's height on the intensity axis.
+  double PlotY(double intensity) const;
+  void PlaceHint();
   std::pair<double, double> FullRange() const;
 
   SharedAnswer explanation_;
@@ -97,6 +115,9 @@ class SpectrumPlot : public QChartView {
   QLineSeries* highlight_ = nullptr;
   QScatterSeries* isotopeMarks_ = nullptr;
   std::vector<Label> labels_;
+  QGraphicsSimpleTextItem* hint_ = nullptr;
+  bool absolute_ = false;
+  double basePeak_ = 0;
   QRubberBand* band_ = nullptr;
   std::optional<QPoint> pressAt_;
   std::optional<QPoint> panFrom_;

@@ -66,6 +66,36 @@ TEST_F(SpectrumPlotTest, WheelAndKeysZoomAboutTheViewAndHomeShowsItAll) {
   EXPECT_EQ(plot_.VisibleRange(), whole);
 }
 
+TEST_F(SpectrumPlotTest, IntensityIsPercentOfTheBasePeakInRoundTicksAndAbsoluteByASwitch) {
+  // The base peak is 1000: 100 %, with a fifth above it for its label.
+  EXPECT_FALSE(plot_.absoluteIntensity());
+  EXPECT_EQ(plot_.IntensityAxisTopAndStep(), std::make_pair(120.0, 20.0));
+  plot_.SetAbsoluteIntensity(true);
+  EXPECT_EQ(plot_.IntensityAxisTopAndStep(), std::make_pair(1200.0, 200.0));
+  plot_.SetAbsoluteIntensity(false);
+  // Zoomed onto the weak peak at 300.12 (20 of 1000, 2 %), the axis fits it.
+  plot_.ShowRange(299, 301);
+  const auto [top, step] = plot_.IntensityAxisTopAndStep();
+  EXPECT_NEAR(top, 2.4, 1e-9);
+  EXPECT_NEAR(step, 0.5, 1e-9);
+}
+
+TEST_F(SpectrumPlotTest, ZoomingOutNeverShowsNegativeMz) {
+  plot_.ShowRange(1, 101);
+  plot_.ZoomBy(0.25);
+  const auto [from, to] = plot_.VisibleRange();
+  EXPECT_EQ(from, 0);
+  EXPECT_NEAR(to - from, 400, 1e-9);
+}
+
+TEST(SpectrumPlotHintTest, AnEmptyPlotSaysHowToOpenASpectrum) {
+  SpectrumPlot plot;
+  plot.resize(640, 360);
+  EXPECT_TRUE(plot.HintText().contains(QStringLiteral("Ctrl+O"))) << plot.HintText().toStdString();
+  plot.SetExplanation(Crowded(), 0);
+  EXPECT_TRUE(plot.HintText().isEmpty());
+}
+
 // Just below the top of a peak's stick, where the mouse would point at it.
 QPoint PeakTop(const SpectrumPlot& plot, int peak) { return plot.PeakTopInView(peak).toPoint() + QPoint(0, 3); }
 

@@ -6,6 +6,8 @@
 
 #include "answer_models.h"
 #include "desktop_seams.h"
+#include "message_box.h"
+#include "velmora_version.h"
 #include "explain_bridge.h"
 #include "formula_candidates.h"
 #include "ion_list_dialog.h"
@@ -147,6 +149,13 @@ SpectrumWindow::~SpectrumWindow() {
   if (explaining_) explaining_->waitForFinished();
 }
 
+void SpectrumWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The candidates and the peaks side by side where both fit whole, else
+  // the one above the other, so that no column is cut off on a laptop.
+  if (tables_) tables_->setOrientation(width() >= kSideBySideTablesWidth ? Qt::Horizontal : Qt::Vertical);
+}
+
 void SpectrumWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   QAction* open = file->addAction(QStringLiteral("&Open..."), this, &SpectrumWindow::ChooseAndOpenFiles);
@@ -201,6 +210,39 @@ void SpectrumWindow::BuildMenus() {
   QAction* plot = view->addAction(QStringLiteral("Go to &plot"), this, [this] { plot_->setFocus(); });
   plot->setObjectName(QStringLiteral("actFocusPlot"));
   plot->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
+  view->addSeparator();
+  QAction* absolute = view->addAction(QStringLiteral("&Absolute intensity"));
+  absolute->setObjectName(QStringLiteral("actAbsoluteIntensity"));
+  absolute->setCheckable(true);
+  absolute->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  absolute->setChecked(store_->value(QStringLiteral("SpectrumWindow/absoluteIntensity"), false).toBool());
+  plot_->SetAbsoluteIntensity(absolute->isChecked());
+  connect(absolute, &QAction::toggled, this, [this](bool on) {
+    plot_->SetAbsoluteIntensity(on);
+    store_->setValue(QStringLiteral("SpectrumWindow/absoluteIntensity"), on);
+  });
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  QAction* manual = help->addAction(QStringLiteral("&Manual"), this, [this] {
+    const QString address = QString::fromLatin1(kVelmoraHomepage) + QStringLiteral("/manual");
+    if (!OpenInBrowser(address))
+      SetStatus(QStringLiteral("No browser could be started for %1; the manual is also man velmora.").arg(address));
+  });
+  manual->setObjectName(QStringLiteral("actManual"));
+  manual->setShortcut(QKeySequence::HelpContents);
+  QAction* keys = help->addAction(QStringLiteral("&Keyboard shortcuts"), this,
+                                  [this] { ShowMessage(this, ShortcutsText()); });
+  keys->setObjectName(QStringLiteral("actShortcuts"));
+  keys->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
+  QAction* about = help->addAction(QStringLiteral("&About Velmora"), this, [this] {
+    ShowMessage(this, QStringLiteral("Velmora %1\n\nExplains mass spectra and LC-MS runs as ions of molecules M "
+                                     "with adduct species, at exact masses.\n\nThe manual: man velmora and man "
+                                     "velmora-cli, or %2/manual.\nBy the Velmora developers; free software under "
+                                     "the GNU GPL, version 3 or later.")
+                          .arg(QString::fromLatin1(kVelmoraVersion), QString::fromLatin1(kVelmoraHomepage)));
+  });
+  about->setObjectName(QStringLiteral("actAbout"));
+  about->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
 
   QAction* cancel = new QAction(QStringLiteral("Cancel reading"), this);
   cancel->setObjectName(QStringLiteral("actCancel"));
@@ -210,6 +252,20 @@ void SpectrumWindow::BuildMenus() {
 
   resultActions_ = {csv, answer, png, svg, copy};
   for (QAction* action : resultActions_) action->setEnabled(false);
+}
+
+QString SpectrumWindow::ShortcutsText() const {
+  QStringList lines{QStringLiteral("Keyboard shortcuts")};
+  for (const QAction* action : findChildren<QAction*>()) {
+    if (action->shortcut().isEmpty()) continue;
+    QString text = action->text();
+    text.remove(u'&');
+    lines << QStringLiteral("%1\t%2").arg(action->shortcut().toString(QKeySequence::NativeText), text);
+  }
+  lines << QStringLiteral("In the plot: drag to zoom, the wheel to zoom about the pointer, Shift+drag or the right "
+                          "button to pan, double-click or Home for the whole spectrum, + and - to zoom, Left and "
+                          "Right to pan.");
+  return lines.join(u'\n');
 }
 
 QWidget* SpectrumWindow::BuildChooserPanel() {
@@ -334,6 +390,8 @@ QWidget* SpectrumWindow::BuildResultPanel() {
   splitter->addWidget(plot_);
 
   auto* tables = new QSplitter(Qt::Horizontal, splitter);
+  tables->setObjectName(QStringLiteral("tableSplitter"));
+  tables_ = tables;
   auto* candidates = new QSplitter(Qt::Vertical, tables);
   hypothesisModel_ = new HypothesisTableModel(this);
   hypothesisProxy_ = new HypothesisColourProxy(this);
@@ -361,9 +419,9 @@ QWidget* SpectrumWindow::BuildResultPanel() {
   tables->setStretchFactor(0, 2);
   tables->setStretchFactor(1, 3);
   splitter->addWidget(tables);
-  splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 2);
-  splitter->setSizes({500, 300});
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({420, 380});
   return splitter;
 }
 

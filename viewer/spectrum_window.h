@@ -29,10 +29,15 @@ class QPushButton;
 class QSettings;
 class QSortFilterProxyModel;
 class QSpinBox;
+class QSplitter;
 class QTableView;
 class QTimer;
 
 namespace velmora::viewer {
+
+// The window width from which the candidate tables and the peak table stand
+// side by side with every column shown.
+inline constexpr int kSideBySideTablesWidth = 1700;
 
 class FormulaTableModel;
 class HypothesisTableModel;
@@ -82,6 +87,9 @@ class SpectrumWindow : public QMainWindow {
   using ExplanationResult = Expected<Answer>;
 
   void BuildMenus();
+  void resizeEvent(QResizeEvent* event) override;
+  // What Help ▸ Keyboard shortcuts lists: every action's shortcut, then the plot's mouse and keys.
+  QString ShortcutsText() const;
   QWidget* BuildChooserPanel();
   QWidget* BuildSettingsPanel();
   QWidget* BuildResultPanel();
@@ -117,6 +125,7 @@ class SpectrumWindow : public QMainWindow {
   void SetStatus(const QString& text);
   int ChosenCatalogueRow() const;
 
+  QSplitter* tables_ = nullptr;
   std::unique_ptr<QSettings> store_;
   std::vector<std::shared_ptr<const SpectrumCatalogue>> files_;
   int currentFile_ = -1;

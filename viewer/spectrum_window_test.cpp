@@ -517,6 +517,59 @@ TEST_F(SpectrumWindowTest, EveryActionHasAShortcutOfItsOwn) {
   EXPECT_GE(taken.size(), 10);
 }
 
+TEST_F(SpectrumWindowTest, AtLaptopSizeEveryColumnOfTheCandidateTablesIsShown) {
+  OpenAndWait(Fixture("standards.mgf"));
+  window_->resize(1280, 800);
+  QApplication::processEvents();
+  for (const char* name : {"hypothesisTable", "formulaTable"}) {
+    const auto* table = Control<QTableView>(name);
+    EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width()) << name;
+    EXPECT_GT(table->viewport()->height(), 2 * table->verticalHeader()->defaultSectionSize()) << name;
+  }
+}
+
+TEST_F(SpectrumWindowTest, AnExportIsNamedAfterTheFileAndTheSpectrumNotItsFolders) {
+  OpenAndWait(Fixture("standards.mgf"));
+  ScriptedFileDialog dialogs;
+  ScopedFileDialogSeam seam(&dialogs);
+  window_->findChild<QAction*>(QStringLiteral("actExportCsv"))->trigger();  // cancelled: no answer given
+  ASSERT_EQ(dialogs.offeredFolders.size(), 1);
+  EXPECT_TRUE(dialogs.offeredFolders.front().endsWith(QStringLiteral("/standards_caffeine_MS1.csv")))
+      << dialogs.offeredFolders.front().toStdString();
+}
+
+TEST_F(SpectrumWindowTest, TheAbsoluteIntensitySwitchIsKeptForTheNextWindow) {
+  auto* absolute = window_->findChild<QAction*>(QStringLiteral("actAbsoluteIntensity"));
+  ASSERT_NE(absolute, nullptr);
+  EXPECT_FALSE(Control<SpectrumPlot>("spectrumPlot")->absoluteIntensity());
+  absolute->trigger();
+  EXPECT_TRUE(Control<SpectrumPlot>("spectrumPlot")->absoluteIntensity());
+  window_->close();
+  window_ = std::make_unique<SpectrumWindow>();
+  EXPECT_TRUE(Control<SpectrumPlot>("spectrumPlot")->absoluteIntensity());
+}
+
+TEST_F(SpectrumWindowTest, TheHelpMenuOpensTheManualAndSaysTheShortcutsAndTheVersion) {
+  QStringList opened;
+  SetBrowserLauncherForTesting([&opened](const QString& address) {
+    opened << address;
+    return true;
+  });
+  RecordingMessageBox boxes;
+  ScopedMessageBoxSeam seam(&boxes);
+  window_->findChild<QAction*>(QStringLiteral("actManual"))->trigger();
+  window_->findChild<QAction*>(QStringLiteral("actShortcuts"))->trigger();
+  window_->findChild<QAction*>(QStringLiteral("actAbout"))->trigger();
+  SetBrowserLauncherForTesting({});
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened.front().endsWith(QStringLiteral("/manual")));
+  ASSERT_EQ(boxes.prompts.size(), 2);
+  EXPECT_TRUE(boxes.prompts[0].contains(QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText) +
+                                        QStringLiteral("\tOpen...")))
+      << boxes.prompts[0].toStdString();
+  EXPECT_TRUE(boxes.prompts[1].startsWith(QStringLiteral("Velmora " VELMORA_PROJECT_VERSION))) << boxes.prompts[1].toStdString();
+}
+
 TEST_F(SpectrumWindowTest, AFileDroppedOnTheWindowIsOpened) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(Fixture("standards.mgf"))});
