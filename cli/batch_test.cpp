@@ -108,5 +108,50 @@ TEST(SeveralFiles, AFileThatDoesNotReadIsNamedAndTheOthersAreExplained) {
   EXPECT_TRUE(none.standardError.endsWith("velmora-cli: explain: no file could be read\n"));
 }
 
+const char kSummaryHeader[] = "file\tindex\ttitle\trt\tneutral_mass\tions\tscore\tformula\tcompounds";
+
+TEST(Summary, OneRowPerSpectrumOfEveryFile) {
+  // Caffeine, C8H10N4O2 (194.080376): the worked example of the README
+  // scores its [M+H]+, [M+Na]+ and [M+K]+ peaks 16.9971 at M = 194.080453.
+  // The MS2 spectrum's hypothesis is its precursor 195.0877 read as
+  // [M+H]+: 195.0877 - 1.007276 = 194.080424, scored 5 + ln 1. The MS1
+  // scan scores (5 + 2) + (5 + ln 0.5 + 2·√(210000/1500000)) + 0.5 = 12.5552
+  // less the squares of its errors of a few tenths of a ppm.
+  const QString run = TestDataPath("explain_run.mgf");
+  const QString caffeine = TestDataPath("caffeine_adducts.txt");
+  const CliRun summary = RunCli({"summary", run, caffeine, "--mode", "positive", "--formulas"});
+  EXPECT_EQ(summary.exitStatus, 1);
+  EXPECT_EQ(summary.standardError,
+            ErrorLines("summary", {run + ", spectrum 3 (\"ibuprofen [M-H]-\"): a negative-mode spectrum, not positive"}));
+  const QList<QByteArray> lines = summary.standardOutput.split('\n');
+  ASSERT_EQ(lines.size(), 6) << summary.standardOutput.toStdString();
+  EXPECT_EQ(lines[0], kSummaryHeader);
+  EXPECT_TRUE(lines[1].startsWith((run + "\t1\tScan 1020 MS1\t311.9\t194.0804").toUtf8())) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("\t[M+H]+ [M+Na]+\t12.5539\tC8H10N4O2\t")) << lines[1].toStdString();
+  EXPECT_EQ(lines[2], (run + "\t2\tcaffeine [M+H]+\t312.4\t194.080424\t[M+H]+\t5.0000\tC8H10N4O2\t").toUtf8());
+  EXPECT_EQ(lines[3], (run + "\t3\tibuprofen [M-H]-\t845.2\t\t\t\t\t").toUtf8());
+  EXPECT_EQ(lines[4], (caffeine + "\t1\t\t\t194.080453\t[M+H]+ [M+Na]+ [M+K]+\t16.9971\tC8H10N4O2\t").toUtf8());
+  EXPECT_EQ(lines[5], "");
+}
+
+TEST(Summary, CsvWithoutFormulasFromStandardInput) {
+  const CliRun summary =
+      RunCli({"summary", "--mode", "positive", "--format", "csv"}, FileBytes(TestDataPath("caffeine_adducts.txt")));
+  EXPECT_EQ(summary.exitStatus, 0) << summary.standardError.toStdString();
+  EXPECT_EQ(summary.standardOutput, PrintedLines({"file,index,title,rt,neutral_mass,ions,score,formula,compounds",
+                                                  "-,1,,,194.080453,[M+H]+ [M+Na]+ [M+K]+,16.9971,,"}));
+}
+
+TEST(Summary, TheOnlyFileThatDoesNotReadIsRefused) {
+  QTemporaryDir folder;
+  const QString notSpectra = folder.filePath(QStringLiteral("notes.txt"));
+  WriteFileBytes(notSpectra, "no spectrum here\n");
+  const CliRun summary = RunCli({"summary", notSpectra, "--mode", "positive"});
+  EXPECT_EQ(summary.exitStatus, 2);
+  EXPECT_TRUE(summary.standardOutput.isEmpty());
+  EXPECT_EQ(summary.standardError,
+            ErrorLines("summary", {notSpectra + ": is not a spectrum file (no MGF, MSP, MassBank, mzML, mzXML or peak list)"}));
+}
+
 }  // namespace
 }  // namespace velmora::cli::testing

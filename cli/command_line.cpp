@@ -59,6 +59,7 @@ CommandLine MakeCommandLine() {
   commandLine.subcommands.push_back(AddExplainCommand(app));
   commandLine.subcommands.push_back(AddIonsCommand(app));
   commandLine.subcommands.push_back(AddFeaturesCommand(app));
+  commandLine.subcommands.push_back(AddSummaryCommand(app));
   RefuseEmptyFileNames(app);
   return commandLine;
 }

@@ -160,10 +160,10 @@ TEST_P(UsageMessageTest, SaysWhatIsWrongAndWhereHelpIs) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageMessageTest,
     ::testing::Values(
-        UsageMessageCase{"NoSubcommand", {}, "velmora-cli: a subcommand is needed: fixed, search, spectrum, annotate, combos, formula, spectra, explain, ions, features"},
+        UsageMessageCase{"NoSubcommand", {}, "velmora-cli: a subcommand is needed: fixed, search, spectrum, annotate, combos, formula, spectra, explain, ions, features, summary"},
         UsageMessageCase{"UnknownSubcommand", {"frobnicate"},
                          "velmora-cli: unknown subcommand frobnicate; the subcommands are fixed, search, spectrum, "
-                         "annotate, combos, formula, spectra, explain, ions, features"},
+                         "annotate, combos, formula, spectra, explain, ions, features, summary"},
         UsageMessageCase{"UnknownOption", {"combos", "--n", "4", "--k", "2", "--m", "3"},
                          "velmora-cli: combos: unknown option --m"},
         UsageMessageCase{"UnknownOptionWithAText", {"combos", "--n", "4", "--k", "2", "--m=3"},

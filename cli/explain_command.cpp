@@ -2,6 +2,7 @@
 // molecule, ranked; with a known mass or formula, every peak its ions
 // explain.
 
+#include "explain_batch.h"
 #include "explain_options.h"
 #include "explainer.h"
 #include "explanation_report.h"
@@ -10,7 +11,6 @@
 #include "neutral_losses.h"
 #include "product_ions.h"
 #include "jobs_option.h"
-#include "ordered_work.h"
 #include "spectrum_reading.h"
 #include "subcommands.h"
 
@@ -24,83 +24,6 @@
 
 namespace velmora::cli {
 namespace {
-
-struct ExplainOptions {
-  std::vector<std::string> files;
-  IonListOptions list;
-  std::string tolerance = "5ppm";
-  std::optional<std::string> mass;
-  std::optional<std::string> formula;
-  std::optional<std::string> precursor;
-  std::string minIntensity = "0";
-  std::string top = "5";
-  std::optional<std::string> spectrum;
-  std::string format = "tsv";
-  std::string formulas = "0";
-  std::optional<std::string> losses;
-  std::string jobs;
-};
-
-// The request that every spectrum of the run is explained with.
-Expected<explain::ExplainRequest> MakeRequest(const ExplainOptions& options) {
-  explain::ExplainRequest request;
-  if (options.mass && options.formula) return Failure{QStringLiteral("--mass and --formula: give one of them, not both")};
-  explain::IonLimits limits;
-  auto ions = LoadIonListOption(options.list, limits);
-  if (!ions) return ions.failure();
-  request.ions = std::move(*ions);
-  request.maxCharge = limits.maxCharge;
-  const auto tolerance = chemistry::ParseTolerance(ArgumentText(options.tolerance));
-  if (!tolerance) return OptionFailure("--tolerance", tolerance.message());
-  if (!(tolerance->value > 0))
-    return OptionFailure("--tolerance", QStringLiteral("\"%1\" allows no error at all; give more than 0")
-                                            .arg(ArgumentText(options.tolerance)));
-  request.tolerance = *tolerance;
-  if (options.mass) {
-    request.neutralMass = PositiveNumberOption(*options.mass);
-    if (!request.neutralMass)
-      return OptionFailure("--mass", QStringLiteral("\"%1\" is not a positive number").arg(ArgumentText(*options.mass)));
-  }
-  if (options.formula) {
-    auto formula = chemistry::ParseFormula(ArgumentText(*options.formula));
-    if (!formula) return OptionFailure("--formula", formula.message());
-    if (formula->HasNegativeCount() || !(chemistry::MonoisotopicMass(*formula) > 0))
-      return OptionFailure("--formula", QStringLiteral("\"%1\" is no molecule").arg(ArgumentText(*options.formula)));
-    request.formula = std::move(*formula);
-  }
-  if (options.precursor) {
-    request.precursorMz = PositiveNumberOption(*options.precursor);
-    if (!request.precursorMz)
-      return OptionFailure("--precursor",
-                           QStringLiteral("\"%1\" is not a positive number").arg(ArgumentText(*options.precursor)));
-  }
-  bool read = false;
-  request.minIntensityPercent = QLocale::c().toDouble(ArgumentText(options.minIntensity).trimmed(), &read);
-  if (!read || !(request.minIntensityPercent >= 0 && request.minIntensityPercent <= 100))
-    return OptionFailure("--min-intensity", QStringLiteral("\"%1\" is not a percentage from 0 to 100")
-                                                .arg(ArgumentText(options.minIntensity)));
-  const auto top = WholeNumberOption(options.top, 1, 1000000);
-  if (!top)
-    return OptionFailure("--top", QStringLiteral("\"%1\" is not a whole number of 1 or more").arg(ArgumentText(options.top)));
-  request.top = *top;
-  return request;
-}
-
-// One spectrum on its way through the workers, or the message of one that
-// did not read, which keeps its place among the others.
-struct ToExplain {
-  spectra::Spectrum spectrum;
-  QString file;     // as the labels and messages name it
-  QString skipped;  // the reader's message, for a spectrum that did not read
-};
-
-// What a worker made of it: the table rows (UTF-8, one LF each) or the JSON
-// entry, or the reason it was skipped.
-struct Explained {
-  QByteArray rows;
-  std::optional<QJsonObject> json;
-  QString skipped;
-};
 
 // How every spectrum of the run is explained and written.
 struct ExplainWork {
@@ -123,8 +46,7 @@ struct ExplainWork {
     const spectra::Spectrum& spectrum = item.spectrum;
     auto answer = fragments::ExplainWithFragments(spectrum, request, mode, *decomposer, productIons);
     if (!answer) {
-      out.skipped = spectra::SpectrumPlace(item.file, spectrum.index, spectrum.title) + QStringLiteral(": ") +
-                    answer.message();
+      out.skipped = SkippedSpectrum(item, answer.message());
       return out;
     }
     const explain::Explanation* explanation = &answer->explanation;
@@ -164,67 +86,8 @@ struct ExplainWork {
   QString Separator() const { return format == explain::ReportFormat::kCsv ? QStringLiteral(",") : QStringLiteral("\t"); }
 };
 
-// Hands each spectrum to the workers as the reader hands it over; the
-// answers come back in file order. A spectrum that cannot be explained or
-// read is skipped with its message, and the run goes on.
-class ExplainHandler : public spectra::SpectrumHandler {
- public:
-  ExplainHandler(const ExplainWork& work, int jobs, const std::optional<spectra::SpectrumSelector>& selector,
-                 CommandOutcome& outcome)
-      : selector_(selector), outcome_(outcome),
-        workers_(jobs, work, [this](Explained explained) { Write(std::move(explained)); }) {}
-
-  void SetFile(const QString& file) { file_ = file; }
-
-  bool Wants(const spectra::Spectrum& description) override {
-    return !selector_ || selector_->Matches(description);
-  }
-
-  spectra::Flow Take(spectra::Spectrum spectrum) override {
-    ++matched_;
-    workers_.Submit(ToExplain{std::move(spectrum), file_, {}});
-    return spectra::Flow::kContinue;
-  }
-
-  spectra::Flow Skip(const Failure& failure) override {
-    workers_.Submit(ToExplain{{}, file_, failure.message});
-    return spectra::Flow::kContinue;
-  }
-
-  // A file that could not be read at all, among several.
-  void FileFailed(const QString& message) {
-    workers_.Finish();
-    skipped_.push_back(message);
-  }
-
-  void Finish() { workers_.Finish(); }
-
-  int matched() const { return matched_; }
-  const QStringList& skipped() const { return skipped_; }
-  const QJsonArray& json() const { return json_; }
-
- private:
-  const std::optional<spectra::SpectrumSelector>& selector_;
-  CommandOutcome& outcome_;
-  QString file_;
-  int matched_ = 0;
-  QStringList skipped_;
-  QJsonArray json_;
-  OrderedWork<ToExplain, Explained> workers_;
-
-  void Write(Explained explained) {
-    if (!explained.skipped.isEmpty()) {
-      skipped_.push_back(std::move(explained.skipped));
-    } else if (explained.json) {
-      json_.append(*explained.json);
-    } else if (!explained.rows.isEmpty()) {
-      outcome_.output.AddUtf8Lines(explained.rows);
-    }
-  }
-};
-
 CommandOutcome RunExplain(const ExplainOptions& options) {
-  auto request = MakeRequest(options);
+  auto request = MakeExplainRequest(options);
   if (!request) return Refusal(request.message());
   const explain::ReportFormat format = options.format == "csv"    ? explain::ReportFormat::kCsv
                                        : options.format == "json" ? explain::ReportFormat::kJson
@@ -262,28 +125,9 @@ CommandOutcome RunExplain(const ExplainOptions& options) {
   ExplainWork work{*request, ModePolarity(options.list.mode), format, several, &decomposer, *formulas, {}};
   if (losses) work.productIons.losses = &*losses;
   work.productIons.keptCandidates = std::max(1, *formulas);
-  ExplainHandler handler(work, *jobs, selector, outcome);
-  int failedFiles = 0;
-  for (const std::string& file : files) {
-    const QString path = ArgumentPath(file);
-    handler.SetFile(path);
-    const auto read = spectra::ReadSpectra(path, handler, *jobs);
-    if (!read) {
-      // One file alone is refused; among several it is named and the others
-      // are read.
-      if (!several) return Refusal(read.message());
-      ++failedFiles;
-      handler.FileFailed(read.message());
-    }
-  }
-  handler.Finish();
-  if (several && failedFiles == static_cast<int>(files.size())) {
-    CommandOutcome refusal = Refusal(handler.skipped().front());
-    refusal.messageLines.append(handler.skipped().mid(1));
-    refusal.messageLines.append(QStringLiteral("no file could be read"));
-    return refusal;
-  }
-  if (selector && handler.matched() == 0) {
+  ExplainedFiles explained = ExplainFiles(files, work, *jobs, selector, outcome);
+  if (explained.refusal) return std::move(*explained.refusal);
+  if (selector && explained.matched == 0) {
     return Refusal(files.size() == 1
                        ? QStringLiteral("--spectrum: %1 has no %2").arg(ArgumentPath(files[0]), selector->Describe())
                        : QStringLiteral("--spectrum: no file has %1").arg(selector->Describe()));
@@ -294,13 +138,13 @@ CommandOutcome RunExplain(const ExplainOptions& options) {
     document[u"mode"] = QString::fromStdString(options.list.mode);
     document[u"tolerance"] = chemistry::ToleranceText(request->tolerance);
     document[u"ion_count"] = static_cast<qint64>(request->ions.size());
-    document[u"spectra"] = handler.json();
-    document[u"skipped"] = QJsonArray::fromStringList(handler.skipped());
+    document[u"spectra"] = explained.json;
+    document[u"skipped"] = QJsonArray::fromStringList(explained.skipped);
     outcome.AddOutputLine(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
   }
-  if (!handler.skipped().isEmpty()) {
+  if (!explained.skipped.isEmpty()) {
     outcome.exitStatus = kExitPartial;
-    outcome.messageLines = handler.skipped();
+    outcome.messageLines = explained.skipped;
   }
   return outcome;
 }

@@ -17,6 +17,7 @@ Subcommand AddSpectraCommand(CLI::App& parent);
 Subcommand AddExplainCommand(CLI::App& parent);
 Subcommand AddIonsCommand(CLI::App& parent);
 Subcommand AddFeaturesCommand(CLI::App& parent);
+Subcommand AddSummaryCommand(CLI::App& parent);
 
 // The closing words of every subcommand's help.
 std::string ExitStatusHelp();
