@@ -58,7 +58,14 @@ QString SkippedSpectrum(const ToExplain& item, const QString& reason) {
 
 namespace {
 
-// Hands each spectrum to the workers as the reader hands it over; the
+// Spectra go to the workers in batches: one spectrum is explained in a few
+// microseconds, less than handing it to another thread costs.
+constexpr std::size_t kBatch = 64;
+
+using Batch = std::vector<ToExplain>;
+using ExplainedBatch = std::vector<Explained>;
+
+// Hands the spectra to the workers as the reader hands them over; the
 // answers come back in file order. A spectrum that cannot be explained or
 // read is skipped with its message, and the run goes on.
 class ExplainHandler : public spectra::SpectrumHandler {
@@ -66,7 +73,17 @@ class ExplainHandler : public spectra::SpectrumHandler {
   ExplainHandler(const ExplainWorkFunction& work, int jobs, const std::optional<spectra::SpectrumSelector>& selector,
                  CommandOutcome& outcome, ExplainedFiles& result)
       : selector_(selector), outcome_(outcome), result_(result),
-        workers_(jobs, work, [this](Explained explained) { Write(std::move(explained)); }) {}
+        workers_(
+            jobs,
+            [&work](Batch batch) {
+              ExplainedBatch explained;
+              explained.reserve(batch.size());
+              for (ToExplain& item : batch) explained.push_back(work(std::move(item)));
+              return explained;
+            },
+            [this](ExplainedBatch explained) {
+              for (Explained& one : explained) Write(std::move(one));
+            }) {}
 
   void SetFile(const QString& file) { file_ = file; }
 
@@ -76,30 +93,39 @@ class ExplainHandler : public spectra::SpectrumHandler {
 
   spectra::Flow Take(spectra::Spectrum spectrum) override {
     ++result_.matched;
-    workers_.Submit(ToExplain{std::move(spectrum), file_, {}});
+    Add(ToExplain{std::move(spectrum), file_, {}});
     return spectra::Flow::kContinue;
   }
 
   spectra::Flow Skip(const Failure& failure) override {
-    workers_.Submit(ToExplain{{}, file_, failure.message});
+    Add(ToExplain{{}, file_, failure.message});
     return spectra::Flow::kContinue;
   }
 
   // A file that could not be read at all, among several: named after what
   // was read of it.
   void FileFailed(const QString& message) {
-    workers_.Finish();
+    Finish();
     result_.skipped.push_back(message);
   }
 
-  void Finish() { workers_.Finish(); }
+  void Finish() {
+    if (!batch_.empty()) workers_.Submit(std::exchange(batch_, {}));
+    workers_.Finish();
+  }
 
  private:
   const std::optional<spectra::SpectrumSelector>& selector_;
   CommandOutcome& outcome_;
   ExplainedFiles& result_;
   QString file_;
-  OrderedWork<ToExplain, Explained> workers_;
+  Batch batch_;
+  OrderedWork<Batch, ExplainedBatch> workers_;
+
+  void Add(ToExplain item) {
+    batch_.push_back(std::move(item));
+    if (batch_.size() >= kBatch) workers_.Submit(std::exchange(batch_, {}));
+  }
 
   void Write(Explained explained) {
     if (!explained.skipped.isEmpty()) result_.skipped.push_back(std::move(explained.skipped));

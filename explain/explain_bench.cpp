@@ -67,27 +67,7 @@ const QString& MgfPath() {
   if (!path.isEmpty()) return path;
   folder = std::make_unique<QTemporaryDir>();
   path = folder->filePath(QStringLiteral("run.mgf"));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return path;
-  SyntheticSpectra spectra(11);
-  const auto& compounds = Compounds();
-  QByteArray block;
-  for (int i = 0; i < 100000; ++i) {
-    // The precursor is the compound's [M+H]+; the fragments are peaks below it.
-    const Compound& compound = compounds[static_cast<std::size_t>(i) % compounds.size()];
-    const double precursor = compound.mass + 1.007276;
-    const SyntheticSpectrum spectrum = spectra.Make(compound, spectra::Polarity::kPositive);
-    block += "BEGIN IONS\nTITLE=synthetic " + QByteArray::number(i + 1) + "\nPEPMASS=" +
-             QByteArray::number(precursor, 'f', 5) + "\nCHARGE=1+\nMSLEVEL=2\n";
-    for (const spectra::Peak& peak : spectrum.peaks)
-      block += QByteArray::number(peak.mz, 'f', 5) + ' ' + QByteArray::number(peak.intensity, 'f', 0) + '\n';
-    block += "END IONS\n\n";
-    if (block.size() > (1 << 20)) {
-      file.write(block);
-      block.clear();
-    }
-  }
-  file.write(block);
+  WriteSyntheticMgf(path, Compounds(), 100000);
   return path;
 }
 

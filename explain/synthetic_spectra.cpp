@@ -130,3 +130,30 @@ std::vector<spectra::Peak> SyntheticSpectra::Crowded(const std::vector<Compound>
 }
 
 }  // namespace velmora::explain
+
+namespace velmora::explain {
+
+bool WriteSyntheticMgf(const QString& path, const std::vector<Compound>& compounds, int count, bool ms2) {
+  QFile file(path);
+  if (compounds.empty() || !file.open(QIODevice::WriteOnly)) return false;
+  SyntheticSpectra spectra(11);
+  QByteArray block;
+  for (int i = 0; i < count; ++i) {
+    // The precursor is the compound's [M+H]+; the fragments are peaks below it.
+    const Compound& compound = compounds[static_cast<std::size_t>(i) % compounds.size()];
+    const double precursor = compound.mass + 1.007276;
+    const SyntheticSpectrum spectrum = spectra.Make(compound, spectra::Polarity::kPositive);
+    block += "BEGIN IONS\nTITLE=synthetic " + QByteArray::number(i + 1) + '\n';
+    if (ms2) block += "PEPMASS=" + QByteArray::number(precursor, 'f', 5) + "\nCHARGE=1+\nMSLEVEL=2\n";
+    for (const spectra::Peak& peak : spectrum.peaks)
+      block += QByteArray::number(peak.mz, 'f', 5) + ' ' + QByteArray::number(peak.intensity, 'f', 0) + '\n';
+    block += "END IONS\n\n";
+    if (block.size() > (1 << 20)) {
+      if (file.write(block) != block.size()) return false;
+      block.clear();
+    }
+  }
+  return file.write(block) == block.size() && file.flush();
+}
+
+}  // namespace velmora::explain

@@ -52,4 +52,10 @@ class SyntheticSpectra {
   std::mt19937_64 random_;
 };
 
+// An MGF file of `count` synthetic positive-mode spectra of the compounds in
+// turn (seed 11), for the benchmarks of whole runs: MS2 spectra whose
+// precursor is the compound's [M+H]+ (with ms2), else MS1 spectra. False
+// when the file cannot be written.
+bool WriteSyntheticMgf(const QString& path, const std::vector<Compound>& compounds, int count, bool ms2 = true);
+
 }  // namespace velmora::explain

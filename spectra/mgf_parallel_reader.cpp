@@ -26,14 +26,18 @@ namespace {
 // of peaks) is read on from there by the plain reading.
 constexpr qsizetype kMostParts = 64;
 
+// A part is a stretch of a buffer that several parts share, so that
+// cutting the file copies nothing but the end of each read.
 struct Part {
-  QByteArray bytes;
+  QByteArray buffer;
+  qsizetype from = 0;
+  qsizetype size = 0;
   bool last = false;
+  QByteArray Bytes() const { return QByteArray::fromRawData(buffer.constData() + from, size); }
 };
 
 struct ReadPart {
-  QByteArray bytes;  // kept for the second reading of a part with a fault
-  bool last = false;
+  Part part;  // kept for the second reading of a part with a fault
   bool clean = true;
   std::vector<Spectrum> spectra;  // indexed from 1 within the part
   int blocks = 0;
@@ -60,9 +64,8 @@ class Keeper : public SpectrumHandler {
 
 ReadPart ReadOnePart(Part part, const QString& name) {
   ReadPart read;
-  read.bytes = std::move(part.bytes);
-  read.last = part.last;
-  QBuffer buffer(&read.bytes);
+  QByteArray bytes = part.Bytes();
+  QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   Keeper keeper(read);
   MgfPart place;
@@ -71,7 +74,8 @@ ReadPart ReadOnePart(Part part, const QString& name) {
   if (!summary || summary->stopped) read.clean = false;
   read.blocks = place.blocks;
   read.lines = place.lines;
-  if (read.clean) read.bytes.clear();
+  read.part = std::move(part);
+  if (read.clean) read.part.buffer.clear();  // let the buffer go as soon as its parts are read
   return read;
 }
 
@@ -174,10 +178,11 @@ class Deliverer {
   int blocks_ = 0;
   int lines_ = 0;
 
-  void ReadAgain(ReadPart& part) {
-    QBuffer buffer(&part.bytes);
+  void ReadAgain(ReadPart& read) {
+    QByteArray bytes = read.part.Bytes();
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    MgfPart place{blocks_, lines_, !part.last, 0, 0};
+    MgfPart place{blocks_, lines_, !read.part.last, 0, 0};
     Merge(ReadMgfPart(buffer, name_, handler_, place));
     blocks_ += place.blocks;
     lines_ += place.lines;
@@ -206,10 +211,19 @@ Expected<ReadSummary> ReadMgfInParallel(QIODevice& device, const QString& name, 
   OrderedWork<Part, ReadPart> work(
       readers, [&name](Part part) { return ReadOnePart(std::move(part), name); },
       [&deliverer](ReadPart part) { deliverer.Deliver(std::move(part)); });
+  // The bytes read and not yet handed over: pending from `start` on.
   QByteArray pending;
-  qsizetype searched = 0;  // bytes of pending known to hold no cut
+  qsizetype start = 0;
+  qsizetype searched = 0;  // bytes after start known to hold no cut
+  // What is left of pending after its parts, in a buffer of its own, since
+  // the parts still share the old one.
+  const auto rest = [&] { return pending.sliced(start); };
   for (;;) {
     if (deliverer.done()) break;
+    if (start > 0) {
+      pending = rest();
+      start = 0;
+    }
     const qsizetype old = pending.size();
     pending.resize(old + readBytes);
     const qint64 got = device.read(pending.data() + old, readBytes);
@@ -219,28 +233,29 @@ Expected<ReadSummary> ReadMgfInParallel(QIODevice& device, const QString& name, 
       work.Finish();
       if (!deliverer.done()) {
         if (got < 0) {
-          Continued rest(std::move(pending), device);
-          deliverer.ReadRest(rest);
-        } else {
-          work.Submit(Part{std::move(pending), true});
+          Continued continued(rest(), device);
+          deliverer.ReadRest(continued);
+        } else if (pending.size() > start) {
+          const qsizetype size = pending.size() - start;
+          work.Submit(Part{pending, start, size, true});
           work.Finish();
         }
       }
       break;
     }
-    while (pending.size() >= partBytes) {
-      const qsizetype cut = NextCut(pending, std::max(searched, partBytes));
+    while (pending.size() - start >= partBytes) {
+      const qsizetype cut = NextCut(pending, start + std::max(searched, partBytes));
       if (cut < 0) break;
-      work.Submit(Part{pending.first(cut), false});
-      pending.remove(0, cut);
+      work.Submit(Part{pending, start, cut - start, false});
+      start = cut;
       searched = 0;
     }
-    searched = std::max<qsizetype>(partBytes, pending.size() - qsizetype{16});
-    if (pending.size() > kMostParts * partBytes) {
+    searched = std::max<qsizetype>(partBytes, pending.size() - start - qsizetype{16});
+    if (pending.size() - start > kMostParts * partBytes) {
       work.Finish();
       if (!deliverer.done()) {
-        Continued rest(std::move(pending), device);
-        deliverer.ReadRest(rest);
+        Continued continued(rest(), device);
+        deliverer.ReadRest(continued);
       }
       break;
     }

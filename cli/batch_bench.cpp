@@ -1,0 +1,98 @@
+// velmora-cli as whole processes, the way batch users run it: the
+// explanation of a 100,000-spectrum MGF on 1 to 8 threads against reading
+// the same file on one core, each run's output going to /dev/null.
+
+#include "synthetic_spectra.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace velmora::cli {
+namespace {
+
+// Runs the program with its output to /dev/null; false when it did not
+// exit with the status expected.
+bool Run(const std::vector<std::string>& arguments, int expectedStatus = 0) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus;
+}
+
+const QString& Folder() {
+  static QTemporaryDir folder;
+  static const QString path = folder.path();
+  return path;
+}
+
+// The MGF of explain_bench: 100,000 MS2 spectra, precursor [M+H]+.
+const std::string& Ms2Mgf() {
+  static const std::string path = [] {
+    const QString file = Folder() + QStringLiteral("/ms2.mgf");
+    explain::WriteSyntheticMgf(
+        file, explain::LoadCompounds(QStringLiteral(VELMORA_EXPLAIN_TESTDATA "/compounds.tsv")), 100000, true);
+    return file.toStdString();
+  }();
+  return path;
+}
+
+// 20,000 MS1 spectra of the same compounds, each explained with an unknown M.
+const std::string& Ms1Mgf() {
+  static const std::string path = [] {
+    const QString file = Folder() + QStringLiteral("/ms1.mgf");
+    explain::WriteSyntheticMgf(
+        file, explain::LoadCompounds(QStringLiteral(VELMORA_EXPLAIN_TESTDATA "/compounds.tsv")), 20000, false);
+    return file.toStdString();
+  }();
+  return path;
+}
+
+void BM_ReadMs2Mgf(benchmark::State& state) {
+  for (auto _ : state)
+    if (!Run({VELMORA_CLI_PATH, "spectra", Ms2Mgf()})) state.SkipWithError("velmora-cli spectra failed");
+}
+BENCHMARK(BM_ReadMs2Mgf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ExplainMs2Mgf(benchmark::State& state) {
+  const std::string jobs = std::to_string(state.range(0));
+  for (auto _ : state)
+    if (!Run({VELMORA_CLI_PATH, "explain", Ms2Mgf(), "--mode", "positive", "--jobs", jobs}))
+      state.SkipWithError("velmora-cli explain failed");
+}
+BENCHMARK(BM_ExplainMs2Mgf)->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(3);
+
+void BM_ExplainMs1Mgf(benchmark::State& state) {
+  const std::string jobs = std::to_string(state.range(0));
+  for (auto _ : state)
+    if (!Run({VELMORA_CLI_PATH, "explain", Ms1Mgf(), "--mode", "positive", "--jobs", jobs}))
+      state.SkipWithError("velmora-cli explain failed");
+}
+BENCHMARK(BM_ExplainMs1Mgf)->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(3);
+
+}  // namespace
+}  // namespace velmora::cli
+
+BENCHMARK_MAIN();
