@@ -12,7 +12,7 @@ cd "$top"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev
-  libpappsomspp-dev libisospec++-dev zlib1g-dev
+  libpappsomspp-dev libisospec++-dev libmsnumpress-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   fonts-noto-cjk fonts-noto-core
   clang libclang-rt-dev

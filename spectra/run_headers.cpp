@@ -1,5 +1,6 @@
 #include "run_headers.h"
 
+#include <libmsnumpress/MSNumpress.hpp>
 #include <zlib.h>
 
 #include <QtEndian>
@@ -27,14 +28,55 @@ constexpr QStringView kMzArray = u"MS:1000514";
 constexpr QStringView kIntensityArray = u"MS:1000515";
 constexpr QStringView kMinute = u"UO:0000031";
 
-bool IsNumpress(QStringView accession) {
-  // linear, positive integer, short logged float, and each with zlib
-  static const QStringView terms[] = {u"MS:1002312", u"MS:1002313", u"MS:1002314",
-                                      u"MS:1002746", u"MS:1002747", u"MS:1002748"};
-  for (const QStringView term : terms) {
-    if (accession == term) return true;
+// Which MS-Numpress an array term names: linear, positive integer and
+// short logged float, then each of them followed by zlib.
+EncodedArray::Numpress NumpressOf(QStringView accession, bool& zlib) {
+  using Numpress = EncodedArray::Numpress;
+  struct Term {
+    QStringView accession;
+    Numpress numpress;
+    bool zlib;
+  };
+  static const Term terms[] = {{u"MS:1002312", Numpress::kLinear, false},
+                               {u"MS:1002313", Numpress::kPositiveInteger, false},
+                               {u"MS:1002314", Numpress::kShortLoggedFloat, false},
+                               {u"MS:1002746", Numpress::kLinear, true},
+                               {u"MS:1002747", Numpress::kPositiveInteger, true},
+                               {u"MS:1002748", Numpress::kShortLoggedFloat, true}};
+  for (const Term& term : terms) {
+    if (accession == term.accession) {
+      zlib = zlib || term.zlib;
+      return term.numpress;
+    }
   }
-  return false;
+  return Numpress::kNone;
+}
+
+// The numbers of a numpress-packed array; the library throws on bytes it
+// cannot take.
+std::optional<std::vector<double>> DecodeNumpress(EncodedArray::Numpress numpress, const QByteArray& bytes,
+                                                  QString& problem) {
+  const std::vector<unsigned char> packed(bytes.begin(), bytes.end());
+  std::vector<double> values;
+  try {
+    switch (numpress) {
+      case EncodedArray::Numpress::kLinear:
+        ms::numpress::MSNumpress::decodeLinear(packed, values);
+        break;
+      case EncodedArray::Numpress::kPositiveInteger:
+        ms::numpress::MSNumpress::decodePic(packed, values);
+        break;
+      case EncodedArray::Numpress::kShortLoggedFloat:
+        ms::numpress::MSNumpress::decodeSlof(packed, values);
+        break;
+      case EncodedArray::Numpress::kNone:
+        break;
+    }
+  } catch (...) {
+    problem = QStringLiteral("a numpress-compressed array does not unpack");
+    return std::nullopt;
+  }
+  return values;
 }
 
 std::optional<double> Number(QStringView text) {
@@ -81,7 +123,8 @@ void Apply(RunSpectrumHeader& header, EncodedArray* array, Place place, const Cv
     else if (a == kZlib) array->zlib = true;
     else if (a == kMzArray) array->content = EncodedArray::Content::kMz;
     else if (a == kIntensityArray) array->content = EncodedArray::Content::kIntensity;
-    else if (IsNumpress(a)) array->numpress = true;
+    else if (const auto numpress = NumpressOf(a, array->zlib); numpress != EncodedArray::Numpress::kNone)
+      array->numpress = numpress;
     return;
   }
   if (a == kMsLevel) {
@@ -130,10 +173,6 @@ std::optional<QByteArray> Inflate(const QByteArray& packed, QString& problem) {
 }
 
 std::optional<std::vector<double>> Values(const EncodedArray& array, QString& problem) {
-  if (array.numpress) {
-    problem = QStringLiteral("its numpress-compressed arrays are decoded only by the field library");
-    return std::nullopt;
-  }
   const auto decoded = QByteArray::fromBase64Encoding(array.base64, QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) {
     problem = QStringLiteral("a binary array is not base64");
@@ -145,6 +184,7 @@ std::optional<std::vector<double>> Values(const EncodedArray& array, QString& pr
     if (!plain) return std::nullopt;
     bytes = std::move(*plain);
   }
+  if (array.numpress != EncodedArray::Numpress::kNone) return DecodeNumpress(array.numpress, bytes, problem);
   const qsizetype width = array.doublePrecision ? 8 : 4;
   if (bytes.size() % width != 0) {
     problem = QStringLiteral("a binary array of %1 bytes does not hold whole %2-bit numbers").arg(bytes.size()).arg(width * 8);
@@ -316,7 +356,13 @@ std::optional<RunSpectrumHeader> RunHeaderScanner::NextMzXml() {
       array.bigEndian = attributes.value(QLatin1String("byteOrder")) != u"little";
       array.doublePrecision = attributes.value(QLatin1String("precision")) == u"64";
       array.zlib = attributes.value(QLatin1String("compressionType")) == u"zlib";
-      array.numpress = attributes.value(QLatin1String("compressionType")).startsWith(u"numpress");
+      // mzXML has no numpress of its own; a converter that writes one names it.
+      const QStringView compression = attributes.value(QLatin1String("compressionType"));
+      if (compression.startsWith(u"numpress", Qt::CaseInsensitive)) {
+        array.numpress = compression.contains(u"pic", Qt::CaseInsensitive)    ? EncodedArray::Numpress::kPositiveInteger
+                         : compression.contains(u"slof", Qt::CaseInsensitive) ? EncodedArray::Numpress::kShortLoggedFloat
+                                                                              : EncodedArray::Numpress::kLinear;
+      }
       array.base64 = xml_.readElementText().toLatin1();
       openScan_->arrays.push_back(std::move(array));
       auto done = std::move(openScan_);

@@ -25,7 +25,9 @@ struct EncodedArray {
   Content content = Content::kOther;
   bool doublePrecision = true;
   bool zlib = false;
-  bool numpress = false;
+  // MS-Numpress, decoded by libmsnumpress after any zlib.
+  enum class Numpress { kNone, kLinear, kPositiveInteger, kShortLoggedFloat };
+  Numpress numpress = Numpress::kNone;
   bool bigEndian = false;  // mzXML writes network byte order
   bool interleaved = false;  // mzXML: m/z and intensity pairs in one array
   QByteArray base64;

@@ -96,6 +96,7 @@ const SamePeaksCase kSamePeaks[] = {
     {"mzxml", "run.mzXML", SpectrumFormat::kMzXml, "2"},
     {"mzxml_gzipped", "run.mzXML.gz", SpectrumFormat::kMzXml, "scan=2"},
     {"mzml_without_start_time", "run_no_start_time.mzML", SpectrumFormat::kMzMl, "2"},
+    {"mzml_numpress_without_start_time", "run_numpress_no_start_time.mzML", SpectrumFormat::kMzMl, "2", 1e-7},
     {"mzxml_without_start_time", "run_no_start_time.mzXML", SpectrumFormat::kMzXml, "2"},
     // The schema lets a spectrum leave out its scan list.
     {"mzml_without_scan_list", "run_no_scan_list.mzML", SpectrumFormat::kMzMl, "2"},
