@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "standard_streams.h"
 #include "subcommands.h"
 #include "velmora_version.h"
 
@@ -106,7 +107,10 @@ int RunCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE*
       std::ostringstream help;
       std::ostringstream complaint;
       app.exit(error, help, complaint);
-      Print(out, help.str());
+      if (const Expected<void> written = WriteStandardOutput(out, QByteArray::fromStdString(help.str())); !written) {
+        Print(err, ErrorPrefix(subcommand) + written.message().toStdString() + "\n");
+        return kExitRefused;
+      }
       Print(err, complaint.str());
       return kExitCompleted;
     }
@@ -120,7 +124,14 @@ int RunCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE*
   context.error = err;
   for (const Subcommand& command : commandLine.subcommands) {
     if (command.app->parsed()) {
-      return DeliverOutcome(command.run(context), out, err, ErrorPrefix(command.app->get_name()));
+      const std::string prefix = ErrorPrefix(command.app->get_name());
+      const int status = DeliverOutcome(command.run(context), out, err, prefix);
+      // Output the stream still holds, and a write that failed on the way.
+      if (const Expected<void> finished = FinishStandardOutput(out); !finished && status != kExitRefused) {
+        Print(err, prefix + finished.message().toStdString() + "\n");
+        return kExitRefused;
+      }
+      return status;
     }
   }
   return kExitRefused;  // require_subcommand makes this unreachable

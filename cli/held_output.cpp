@@ -1,5 +1,7 @@
 #include "held_output.h"
 
+#include "standard_streams.h"
+
 #include <utility>
 
 namespace velmora::cli {
@@ -46,13 +48,11 @@ void HeldOutput::Spill() {
 
 Expected<void> HeldOutput::WriteTo(std::FILE* stream) {
   if (!state_) return state_;
-  std::fflush(stream);
+  if (auto flushed = WriteStandardOutput(stream, {}); !flushed) return flushed;
   if (spill_) {
     if (auto copied = spill_->CopyTo(fileno(stream), QStringLiteral("standard output")); !copied) return copied;
   }
-  std::fwrite(memory_.constData(), 1, static_cast<std::size_t>(memory_.size()), stream);
-  std::fflush(stream);
-  return {};
+  return WriteStandardOutput(stream, memory_);
 }
 
 }  // namespace velmora::cli

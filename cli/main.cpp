@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "message_texts.h"
 #include "program_folder.h"
+#include "standard_streams.h"
 
 #include <QCoreApplication>
 
@@ -34,8 +35,18 @@ int Run(int argc, char** argv) {
 // status 2, never an abort. The unwinding drops every unfinished result file,
 // so the earlier ones stay.
 int main(int argc, char** argv) {
+  if (!velmora::KeepStandardDescriptorsTaken()) return 2;
   try {
-    return Run(argc, argv);
+    const int status = Run(argc, argv);
+    // Closing is where the last buffered bytes go out, and where some file
+    // systems report a write that failed.
+    if (const velmora::Expected<void> closed = velmora::FinishStandardOutput(stdout, true); !closed && status != 2) {
+      std::fputs("velmora-cli: ", stderr);
+      std::fputs(closed.message().toLocal8Bit().constData(), stderr);
+      std::fputs("\n", stderr);
+      return 2;
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     std::fputs("velmora-cli: ", stderr);
     std::fputs(velmora::kOutOfMemoryText, stderr);

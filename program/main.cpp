@@ -2,6 +2,7 @@
 #include "message_texts.h"
 #include "program_folder.h"
 #include "program_windows.h"
+#include "standard_streams.h"
 #include "start_window.h"
 #include "table_window.h"
 #include "velmora_version.h"
@@ -77,12 +78,15 @@ int Run(int argc, char** argv) {
   // Answered before Qt opens the display, so that they work without one (over
   // ssh, in a package check, in a script).
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("velmora %s\n", velmora::kVelmoraVersion);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kHelpText, stdout);
+    const bool version = std::strcmp(argv[i], "--version") == 0;
+    if (version || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      const QByteArray text = version ? QByteArray("velmora ") + velmora::kVelmoraVersion + '\n' : QByteArray(kHelpText);
+      velmora::Expected<void> written = velmora::WriteStandardOutput(stdout, text);
+      if (written) written = velmora::FinishStandardOutput(stdout, true);
+      if (!written) {
+        std::fprintf(stderr, "velmora: %s\n", written.message().toLocal8Bit().constData());
+        return 2;
+      }
       return 0;
     }
   }
@@ -111,6 +115,7 @@ int Run(int argc, char** argv) {
 // status 2 rather than an abort; a result file being written is dropped, so
 // the earlier one stays.
 int main(int argc, char** argv) {
+  if (!velmora::KeepStandardDescriptorsTaken()) return 2;
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
