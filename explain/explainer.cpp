@@ -24,6 +24,7 @@ constexpr double kIntensityWeight = 2;
 constexpr double kNarrowWindow = 0.010;  // Da
 double ErrorWeight(double window) { return std::clamp(window / kNarrowWindow, 1.0, kPeakEvidence); }
 constexpr double kIsotopeCredit = 0.5;
+constexpr double kEdgeSlack = 1e-9;  // Da: far below any tolerance, far above the rounding of a mass
 constexpr double kScoreResolution = 1e4;  // scores are compared as printed, to 4 decimals
 
 using spectra::Peak;
@@ -113,8 +114,18 @@ class Engine {
                     request_.tolerance.AbsoluteAt(theoretical));
   }
 
+  // How far below or above an observed m/z a theoretical one may stand. A
+  // tolerance in ppm is of the theoretical value, so the reach below the
+  // observed one is a little shorter: the shorter of the two keeps every
+  // mass of a candidate's range within the tolerance.
+  double Reach(double observed) const {
+    const chemistry::Tolerance& t = request_.tolerance;
+    return t.unit == chemistry::Tolerance::Unit::kPpm ? t.AbsoluteAt(observed) / (1 + t.value * 1e-6) : t.value;
+  }
+
+  // A mass settled at the edge of a range is within, whatever the rounding.
   bool Within(std::size_t peak, double theoretical) const {
-    return std::abs(peaks_[peak].mz - theoretical) <= request_.tolerance.AbsoluteAt(theoretical);
+    return std::abs(peaks_[peak].mz - theoretical) <= request_.tolerance.AbsoluteAt(theoretical) + kEdgeSlack;
   }
 
   // The isotope rows of an explained peak, after its own row.
@@ -292,7 +303,7 @@ class Engine {
     for (std::size_t k = 0; k < peaks_.size(); ++k) {
       if (envelopes_.IsIsotopePeak(k)) continue;
       const double mz = peaks_[k].mz;
-      const double window = request_.tolerance.AbsoluteAt(mz);
+      const double window = Reach(mz);
       const double relative = Relative(k);
       for (std::size_t j = 0; j < request_.ions.size(); ++j) {
         const IonEntry& ion = request_.ions[j];
@@ -335,8 +346,9 @@ class Engine {
     }
     const double best = near.size() > 1 ? MostAllowed(s.mass, from, to, near) : s.mass;
     members.clear();
+    // The best point may be the very edge of a range: a rounding error must not leave it out.
     for (const std::uint32_t at : near)
-      if (std::abs(candidates_[at].mass - best) <= candidates_[at].halfWidth * (1 + 1e-12) || at == seed)
+      if (std::abs(candidates_[at].mass - best) <= candidates_[at].halfWidth + kEdgeSlack || at == seed)
         members.push_back(at);
     std::sort(members.begin(), members.end());
   }

@@ -141,6 +141,13 @@ const FaultCase kLowResolution{"LowResolutionManyPeaksAtTheEdge", Polarity::kPos
                                 {217.0710, 300}},
                                194.080376};
 
+// PC 34:1, C42H82NO8P 759.577806: [M+H]+ 760.585082 seen 4.3 ppm above,
+// [M+NH4]+ 777.611632 seen 4.3 ppm below, at 5 ppm: one molecule explains
+// both, its mass where their ranges meet.
+const FaultCase kTolerancesEdge{"TwoIonsNearTheEdgesOfTheTolerance", Polarity::kPositive, "5ppm",
+                                {{184.0733, 3000}, {760.58834, 69204}, {777.60829, 100000}},
+                                759.577806};
+
 class Fault : public testing::TestWithParam<FaultCase> {};
 
 Hypothesis First(const Explanation& explanation) {
@@ -190,7 +197,7 @@ TEST_P(Fault, AKnownMassKeepsItsIon) {
 
 INSTANTIATE_TEST_SUITE_P(Spectra, Fault,
                          testing::Values(kTribromophenol, kBromoxynil, kAmbroxol, kPfoa, kPhosphatidicAcid,
-                                         kDiazepamDimer, kLowResolution),
+                                         kDiazepamDimer, kLowResolution, kTolerancesEdge),
                          [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
