@@ -1,5 +1,6 @@
 #include "run_settings.h"
 
+#include "coelution.h"
 #include "feature.h"
 
 #include <QLocale>
@@ -11,9 +12,6 @@ namespace velmora::runview {
 namespace {
 
 constexpr const char* kGroup = "RunWindow";
-
-// Until the grouping's own setting is linked in.
-constexpr double kDefaultCorrelation = 0.9;
 
 QString ModeKey(viewer::IonModeChoice mode) {
   switch (mode) {
@@ -44,7 +42,7 @@ RunSettingsTexts RunSettingsTexts::Defaults() {
   texts.mode = finder.mode == spectra::Polarity::kPositive   ? viewer::IonModeChoice::kPositive
                : finder.mode == spectra::Polarity::kNegative ? viewer::IonModeChoice::kNegative
                                                              : viewer::IonModeChoice::kFromFile;
-  texts.correlation = kDefaultCorrelation;
+  texts.correlation = groups::CoelutionSettings{}.minCorrelation;
   return texts;
 }
 

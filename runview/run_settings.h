@@ -16,7 +16,7 @@ struct RunSettingsTexts {
   QString tolerance;     // centroid to trace: "10ppm", "0.005Da"
   QString minIntensity;  // apex height, in the file's units
   viewer::IonModeChoice mode = viewer::IonModeChoice::kFromFile;
-  double correlation = 0;  // co-elution threshold, 0 to 1
+  double correlation = 0;  // the least correlation of co-eluting profiles, 0 to 1
 
   // The feature finder's and the grouping's defaults, as texts.
   static RunSettingsTexts Defaults();

@@ -8,7 +8,7 @@
 namespace velmora::runview {
 namespace {
 
-TEST(RunSettingsTest, AFirstSessionGetsTheFeatureFindersDefaults) {
+TEST(RunSettingsTest, AFirstSessionGetsTheDefaultsOfTheFeatureFinderAndTheGrouping) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   QSettings store(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
@@ -16,7 +16,7 @@ TEST(RunSettingsTest, AFirstSessionGetsTheFeatureFindersDefaults) {
   EXPECT_EQ(first.tolerance, QStringLiteral("10ppm"));
   EXPECT_EQ(first.minIntensity, QStringLiteral("0"));
   EXPECT_EQ(first.mode, viewer::IonModeChoice::kFromFile);
-  EXPECT_DOUBLE_EQ(first.correlation, 0.9);
+  EXPECT_DOUBLE_EQ(first.correlation, 0.8);
 }
 
 TEST(RunSettingsTest, WhatIsSavedIsLoadedInTheNextSession) {
@@ -49,7 +49,7 @@ TEST(RunSettingsTest, AnEditedStoreOutOfRangeGetsTheDefaults) {
   store.setValue(QStringLiteral("RunWindow/correlation"), 1.5);
   store.setValue(QStringLiteral("RunWindow/mode"), QStringLiteral("sideways"));
   const RunSettingsTexts loaded = LoadRunSettings(store);
-  EXPECT_DOUBLE_EQ(loaded.correlation, 0.9);
+  EXPECT_DOUBLE_EQ(loaded.correlation, 0.8);
   EXPECT_EQ(loaded.mode, viewer::IonModeChoice::kFromFile);
 }
 

@@ -4,10 +4,14 @@
 #include "run_window.h"
 
 #include "chromatogram_plot.h"
+#include "feature_filter.h"
+#include "report_table_model.h"
 #include "spectrum_plot.h"
 #include "viewer_settings.h"
+#include "xic_plot.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -16,6 +20,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -23,13 +28,35 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace velmora::runview {
+namespace {
+
+QTableView* MakeTable(QWidget* parent, const char* name, QAbstractItemModel* model) {
+  auto* table = new QTableView(parent);
+  table->setObjectName(QString::fromLatin1(name));
+  table->setModel(model);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setSortingEnabled(true);
+  table->setAlternatingRowColors(true);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);
+  table->setWordWrap(false);
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  return table;
+}
+
+}  // namespace
 
 RunWindow::RunWindow(QWidget* parent) : QMainWindow(parent), store_(viewer::OpenViewerSettingsStore()) {
   setObjectName(QStringLiteral("RunWindow"));
@@ -45,7 +72,7 @@ RunWindow::RunWindow(QWidget* parent) : QMainWindow(parent), store_(viewer::Open
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
   leftLayout->addWidget(BuildSettingsPanel());
-  leftLayout->addStretch(1);
+  leftLayout->addWidget(BuildTablePanel(), 1);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setObjectName(QStringLiteral("runSplitter"));
@@ -53,7 +80,7 @@ RunWindow::RunWindow(QWidget* parent) : QMainWindow(parent), store_(viewer::Open
   splitter->addWidget(BuildPlotPanel());
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({420, 900});
+  splitter->setSizes({560, 800});
   setCentralWidget(splitter);
 
   status_ = new QLabel(this);
@@ -87,8 +114,7 @@ RunWindow::~RunWindow() {
   CancelWork();
   // The workers hold only shared copies of what they read; waiting here
   // keeps them from reporting to a window that is gone.
-  if (reading_) reading_->waitForFinished();
-  if (scanReading_) scanReading_->waitForFinished();
+  for (QFuture<void>& worker : workers_) worker.waitForFinished();
 }
 
 void RunWindow::BuildMenus() {
@@ -109,10 +135,42 @@ void RunWindow::BuildMenus() {
   QAction* spectrumSvg = file->addAction(QStringLiteral("Export spectrum as SVG..."), this,
                                          [this] { ExportPlot(spectrumPlot_, QStringLiteral("spectrum"), true); });
   spectrumSvg->setObjectName(QStringLiteral("actExportSpectrumSvg"));
+  QAction* xicPng =
+      file->addAction(QStringLiteral("Export XICs as PNG..."), this, [this] { ExportPlot(xicPlot_, QStringLiteral("xic"), false); });
+  xicPng->setObjectName(QStringLiteral("actExportXicPng"));
+  QAction* xicSvg =
+      file->addAction(QStringLiteral("Export XICs as SVG..."), this, [this] { ExportPlot(xicPlot_, QStringLiteral("xic"), true); });
+  xicSvg->setObjectName(QStringLiteral("actExportXicSvg"));
+  file->addSeparator();
+  QAction* featuresCsv = file->addAction(QStringLiteral("Export &features as CSV..."), this,
+                                         [this] { ExportText(QStringLiteral("features"), QStringLiteral("csv"), &FeaturesCsv); });
+  featuresCsv->setObjectName(QStringLiteral("actExportFeatures"));
+  featuresCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  QAction* groupsCsv = file->addAction(QStringLiteral("Export &groups as CSV..."), this,
+                                       [this] { ExportText(QStringLiteral("groups"), QStringLiteral("csv"), &GroupsCsv); });
+  groupsCsv->setObjectName(QStringLiteral("actExportGroups"));
+  groupsCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  QAction* edgesCsv = file->addAction(QStringLiteral("Export group &edges as CSV..."), this,
+                                      [this] { ExportText(QStringLiteral("edges"), QStringLiteral("csv"), &EdgesCsv); });
+  edgesCsv->setObjectName(QStringLiteral("actExportEdges"));
+  QAction* groupsMgf = file->addAction(QStringLiteral("Export group spectra as &MGF..."), this,
+                                       [this] { ExportText(QStringLiteral("groups"), QStringLiteral("mgf"), &GroupsMgf); });
+  groupsMgf->setObjectName(QStringLiteral("actExportMgf"));
   file->addSeparator();
   QAction* close = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
   close->setObjectName(QStringLiteral("actClose"));
   close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+
+  QMenu* features = menuBar()->addMenu(QStringLiteral("F&eatures"));
+  QAction* find = features->addAction(QStringLiteral("&Find features again"), this, &RunWindow::FindFeatures);
+  find->setObjectName(QStringLiteral("actFindFeatures"));
+  find->setShortcut(QKeySequence::Refresh);
+  QAction* filter = features->addAction(QStringLiteral("F&ilter features"), this, [this] {
+    featureFilter_->setFocus();
+    featureFilter_->selectAll();
+  });
+  filter->setObjectName(QStringLiteral("actFilter"));
+  filter->setShortcut(QKeySequence::Find);
 
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   QAction* whole = view->addAction(QStringLiteral("&Whole run"), this, [this] { chromatogram_->ResetZoom(); });
@@ -135,8 +193,10 @@ void RunWindow::BuildMenus() {
   connect(cancel, &QAction::triggered, this, &RunWindow::CancelWork);
   addAction(cancel);
 
-  runActions_ = {chromatogramPng, chromatogramSvg, spectrumPng, spectrumSvg, next, previous};
+  runActions_ = {chromatogramPng, chromatogramSvg, spectrumPng, spectrumSvg, next, previous, find};
+  answerActions_ = {xicPng, xicSvg, featuresCsv, groupsCsv, edgesCsv, groupsMgf};
   for (QAction* action : runActions_) action->setEnabled(false);
+  for (QAction* action : answerActions_) action->setEnabled(false);
 }
 
 QWidget* RunWindow::BuildSettingsPanel() {
@@ -168,7 +228,51 @@ QWidget* RunWindow::BuildSettingsPanel() {
   correlation_->setSingleStep(0.05);
   correlation_->setToolTip(QStringLiteral("How alike two features' elution profiles must be to be ions of one compound"));
   form->addRow(QStringLiteral("Co-&elution"), correlation_);
+
+  findFeatures_ = new QPushButton(QStringLiteral("&Find features"), panel);
+  findFeatures_->setObjectName(QStringLiteral("cmdFindFeatures"));
+  findFeatures_->setToolTip(QStringLiteral("Find the run's features and group them again (F5)"));
+  findFeatures_->setEnabled(false);
+  connect(findFeatures_, &QPushButton::clicked, this, &RunWindow::FindFeatures);
+  form->addRow(QString(), findFeatures_);
   return panel;
+}
+
+QWidget* RunWindow::BuildTablePanel() {
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName(QStringLiteral("tableSplitter"));
+
+  auto* featurePanel = new QWidget(splitter);
+  auto* featureLayout = new QVBoxLayout(featurePanel);
+  featureLayout->setContentsMargins(0, 0, 0, 0);
+  featureFilter_ = new QLineEdit(featurePanel);
+  featureFilter_->setObjectName(QStringLiteral("txtFeatureFilter"));
+  featureFilter_->setPlaceholderText(QStringLiteral("Filter (Ctrl+F): 195.09, 190-220, rt:300-360, [M+Na]+"));
+  featureFilter_->setClearButtonEnabled(true);
+  featureFilter_->setToolTip(QStringLiteral(
+      "Words a feature must all match: an m/z to the decimals written, an m/z range such as 190-220, "
+      "a retention-time range in seconds such as rt:300-360, or a piece of its ion"));
+  connect(featureFilter_, &QLineEdit::textChanged, this, &RunWindow::OnFilterChanged);
+  featureLayout->addWidget(featureFilter_);
+  featureModel_ = new ReportTableModel(this);
+  featureProxy_ = new FeatureFilterProxy(this);
+  featureProxy_->setSourceModel(featureModel_);
+  featureTable_ = MakeTable(featurePanel, "featureTable", featureProxy_);
+  featureTable_->sortByColumn(0, Qt::AscendingOrder);
+  connect(featureTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RunWindow::OnFeatureChosen);
+  featureLayout->addWidget(featureTable_, 1);
+  splitter->addWidget(featurePanel);
+
+  groupModel_ = new ReportTableModel(this);
+  groupProxy_ = new QSortFilterProxyModel(this);
+  groupProxy_->setSourceModel(groupModel_);
+  groupProxy_->setSortRole(ReportTableModel::kSortRole);
+  groupTable_ = MakeTable(splitter, "groupTable", groupProxy_);
+  groupTable_->sortByColumn(0, Qt::AscendingOrder);
+  connect(groupTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RunWindow::OnGroupChosen);
+  splitter->addWidget(groupTable_);
+  splitter->setSizes({500, 260});
+  return splitter;
 }
 
 QWidget* RunWindow::BuildPlotPanel() {
@@ -201,9 +305,23 @@ QWidget* RunWindow::BuildPlotPanel() {
 
   spectrumPlot_ = new viewer::SpectrumPlot(splitter);
   spectrumPlot_->setObjectName(QStringLiteral("runSpectrumPlot"));
-  spectrumPlot_->setMinimumHeight(200);
+  spectrumPlot_->setMinimumHeight(160);
   splitter->addWidget(spectrumPlot_);
-  splitter->setSizes({400, 400});
+
+  auto* bottom = new QWidget(splitter);
+  auto* bottomLayout = new QVBoxLayout(bottom);
+  bottomLayout->setContentsMargins(0, 0, 0, 0);
+  xicPlot_ = new XicPlot(bottom);
+  xicPlot_->setObjectName(QStringLiteral("xicPlot"));
+  xicPlot_->setMinimumHeight(160);
+  bottomLayout->addWidget(xicPlot_, 1);
+  xicAbsolute_ = new QCheckBox(QStringLiteral("&Absolute intensities"), bottom);
+  xicAbsolute_->setObjectName(QStringLiteral("chkXicAbsolute"));
+  xicAbsolute_->setToolTip(QStringLiteral("Draw each ion at its own heights instead of scaled to its apex"));
+  connect(xicAbsolute_, &QCheckBox::toggled, this, [this](bool absolute) { xicPlot_->SetAbsolute(absolute); });
+  bottomLayout->addWidget(xicAbsolute_);
+  splitter->addWidget(bottom);
+  splitter->setSizes({300, 260, 260});
   return splitter;
 }
 
@@ -241,7 +359,9 @@ viewer::ViewerSettings RunWindow::ExplanationSettings() const {
 
 QString RunWindow::statusText() const { return status_->text(); }
 
-bool RunWindow::busy() const { return reading_ != nullptr || scanReading_ != nullptr || recompute_->isActive(); }
+bool RunWindow::busy() const {
+  return reading_ != nullptr || scanReading_ != nullptr || computing_ != nullptr || recompute_->isActive();
+}
 
 void RunWindow::SetStatus(const QString& text) {
   status_->setText(text);

@@ -1,12 +1,15 @@
 #pragma once
 
 // The run window: an LC-MS run's chromatogram, the scan picked on it drawn
-// and explained, and the settings of the run's features. Reading runs on
-// worker threads with progress and a way to stop; the window only shows the
-// answers. A file or setting that cannot be used is named in the status
-// line, and the last good answer stays on screen.
+// and explained, the run's features and their groups in tables as the
+// command line writes them, and the extracted-ion chromatograms of the group
+// chosen. Reading and finding run on worker threads with progress and a way
+// to stop; the window only shows the answers. A file or setting that cannot
+// be used is named in the status line, and the last good answer stays on
+// screen.
 
 #include "answer.h"
+#include "run_answer.h"
 #include "run_scans.h"
 #include "run_settings.h"
 
@@ -17,6 +20,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -24,6 +28,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSettings;
+class QSortFilterProxyModel;
+class QTableView;
 class QTimer;
 
 namespace velmora::viewer {
@@ -33,6 +39,9 @@ class SpectrumPlot;
 namespace velmora::runview {
 
 class ChromatogramPlot;
+class FeatureFilterProxy;
+class ReportTableModel;
+class XicPlot;
 
 class RunWindow : public QMainWindow {
   Q_OBJECT
@@ -50,6 +59,13 @@ class RunWindow : public QMainWindow {
   const std::shared_ptr<const RunScans>& run() const { return run_; }
   // The scan shown and its explanation, or null.
   const viewer::SharedAnswer& scanExplanation() const { return scan_; }
+  // The features and groups on screen, or null.
+  const std::shared_ptr<const RunAnswer>& answer() const { return answer_; }
+  // Finds the features and groups again with the settings shown.
+  void FindFeatures();
+  // The group drawn in the XIC plot (an index into the answer's groups), -1
+  // for none.
+  int chosenGroup() const { return group_; }
   QString statusText() const;
   bool busy() const;
 
@@ -61,6 +77,10 @@ class RunWindow : public QMainWindow {
   void runShown();
   // A scan is drawn in the spectrum plot.
   void scanShown();
+  // New features and groups are in the tables.
+  void answerShown();
+  // A group's XICs are drawn.
+  void groupDrawn();
   // The status line says something new.
   void statusChanged(const QString& text);
   // Every piece of work of the window has ended.
@@ -74,10 +94,12 @@ class RunWindow : public QMainWindow {
  private:
   using ScansResult = Expected<RunScans>;
   using ScanResult = Expected<viewer::Answer>;
+  using AnswerResult = Expected<RunAnswer>;
 
   void BuildMenus();
   QWidget* BuildSettingsPanel();
   QWidget* BuildPlotPanel();
+  QWidget* BuildTablePanel();
   void LoadSettingsIntoControls();
   RunSettingsTexts SettingsFromControls() const;
   viewer::ViewerSettings ExplanationSettings() const;
@@ -85,13 +107,22 @@ class RunWindow : public QMainWindow {
   void ChooseAndOpenRun();
   void OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& path);
   void OnScanRead(QFutureWatcher<ScanResult>* watcher, int job);
+  void OnAnswerFound(QFutureWatcher<AnswerResult>* watcher, int job);
+  void ShowAnswer(std::shared_ptr<const RunAnswer> answer);
+  void OnFeatureChosen();
+  void OnGroupChosen();
+  void DrawGroup(int group);
+  void OnFilterChanged();
   void OnSettingChanged();
   void Recompute();
   void CancelWork();
   void UpdateBusy();
   void ExportPlot(QWidget* plot, const QString& what, bool svg);
+  void ExportText(const QString& what, const QString& extension, QString (*text)(const RunAnswer&));
   QString SuggestedPath(const QString& what, const QString& extension) const;
   void SetStatus(const QString& text);
+  template <class T>
+  void Track(const QFuture<T>& future);
 
   std::unique_ptr<QSettings> store_;
   std::shared_ptr<const RunScans> run_;
@@ -104,10 +135,26 @@ class RunWindow : public QMainWindow {
   QString readingPath_;
   QFutureWatcher<ScanResult>* scanReading_ = nullptr;
   int scanJob_ = 0;
+  QFutureWatcher<AnswerResult>* computing_ = nullptr;
+  std::shared_ptr<std::atomic<bool>> stopComputing_;
+  int answerJob_ = 0;
+  std::shared_ptr<const RunAnswer> answer_;
+  std::shared_ptr<const std::vector<features::Feature>> features_;
+  int group_ = -1;
 
   QComboBox* chromatogramKind_ = nullptr;
   ChromatogramPlot* chromatogram_ = nullptr;
   viewer::SpectrumPlot* spectrumPlot_ = nullptr;
+  XicPlot* xicPlot_ = nullptr;
+  QCheckBox* xicAbsolute_ = nullptr;
+  QLineEdit* featureFilter_ = nullptr;
+  ReportTableModel* featureModel_ = nullptr;
+  FeatureFilterProxy* featureProxy_ = nullptr;
+  QTableView* featureTable_ = nullptr;
+  ReportTableModel* groupModel_ = nullptr;
+  QSortFilterProxyModel* groupProxy_ = nullptr;
+  QTableView* groupTable_ = nullptr;
+  QPushButton* findFeatures_ = nullptr;
   QLineEdit* tolerance_ = nullptr;
   QLineEdit* minIntensity_ = nullptr;
   QComboBox* mode_ = nullptr;
@@ -118,6 +165,10 @@ class RunWindow : public QMainWindow {
   QProgressBar* progress_ = nullptr;
   QPushButton* cancel_ = nullptr;
   std::vector<QAction*> runActions_;
+  std::vector<QAction*> answerActions_;
+  // Every worker started, so that the window waits for each before it goes.
+  std::vector<QFuture<void>> workers_;
+  bool syncingSelection_ = false;
   bool closing_ = false;
 };
 

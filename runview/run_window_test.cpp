@@ -65,7 +65,7 @@ TEST_F(RunWindowTest, ARunOpensWithItsChromatogramAndItsMostIntenseScan) {
   ASSERT_NE(spectrum, nullptr);
   EXPECT_LT(spectrum->VisibleRange().first, 195.0877);
   EXPECT_GT(spectrum->VisibleRange().second, 300.0);
-  EXPECT_TRUE(window->statusText().contains(QStringLiteral("Scan 4 at 14.0 s"))) << window->statusText().toStdString();
+  EXPECT_EQ(window->scanExplanation()->spectrum.retentionTime, 14.0);
 
   auto* kind = FindControl<QComboBox>(window.get(), "cbChromatogram");
   kind->setCurrentIndex(kind->findData(static_cast<int>(ChromatogramKind::kBasePeak)));

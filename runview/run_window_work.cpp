@@ -1,26 +1,42 @@
 // The run window's work on worker threads: reading the run's scans, reading
-// and explaining the scan picked, stopping all of it; and its exports.
+// and explaining the scan picked, finding the features and their groups,
+// stopping all of it; the selection that joins tables and plots; and the
+// exports.
 
 #include "run_window.h"
 
 #include "chromatogram_plot.h"
 #include "explain_bridge.h"
+#include "feature_filter.h"
 #include "file_dialog_seam.h"
+#include "group_report.h"
+#include "report_table_model.h"
 #include "run_export.h"
 #include "spectrum_plot.h"
+#include "xic_plot.h"
+#include "xic_traces.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QSvgGenerator>
+#include <QTableView>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velmora::runview {
+
+template <class T>
+void RunWindow::Track(const QFuture<T>& future) {
+  std::erase_if(workers_, [](const QFuture<void>& worker) { return worker.isFinished(); });
+  workers_.push_back(QFuture<void>(future));
+}
 
 // ---- reading the run ----
 
@@ -50,7 +66,7 @@ void RunWindow::OpenRun(const QString& path) {
   connect(watcher, &QFutureWatcher<ScansResult>::progressValueChanged, this, [this, path](int scans) {
     if (!closing_) SetStatus(QStringLiteral("Reading %1: %2 MS1 scans ...").arg(QFileInfo(path).fileName()).arg(scans));
   });
-  watcher->setFuture(QtConcurrent::run([path, stop](QPromise<ScansResult>& promise) {
+  const QFuture<ScansResult> future = QtConcurrent::run([path, stop](QPromise<ScansResult>& promise) {
     promise.setProgressRange(0, std::numeric_limits<int>::max());
     ScanReadWork work;
     work.stop = stop.get();
@@ -58,7 +74,9 @@ void RunWindow::OpenRun(const QString& path) {
       if (scans % 64 == 0) promise.setProgressValue(scans);
     };
     promise.addResult(ReadRunScans(path, work));
-  }));
+  });
+  Track(future);
+  watcher->setFuture(future);
   SetStatus(QStringLiteral("Reading %1 ...").arg(QFileInfo(path).fileName()));
   UpdateBusy();
 }
@@ -82,10 +100,12 @@ void RunWindow::OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& p
   scanTable_ = std::shared_ptr<const std::vector<features::ScanSummary>>(run_, &run_->scans);
   scan_.reset();
   scanRow_ = -1;
+  ShowAnswer(nullptr);
   setWindowTitle(QStringLiteral("%1 - Run - Velmora").arg(QFileInfo(path).fileName()));
   chromatogram_->SetScans(scanTable_);
   spectrumPlot_->SetExplanation(nullptr, -1);
   for (QAction* action : runActions_) action->setEnabled(true);
+  findFeatures_->setEnabled(true);
   QString message = QStringLiteral("%1: %2 MS1 scans from %3 to %4 s")
                         .arg(QFileInfo(path).fileName())
                         .arg(run_->scans.size())
@@ -102,6 +122,7 @@ void RunWindow::OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& p
     if (run_->scans[static_cast<std::size_t>(row)].totalIntensity > run_->scans[static_cast<std::size_t>(top)].totalIntensity)
       top = row;
   ShowScan(top);
+  FindFeatures();
 }
 
 // ---- the scan picked ----
@@ -130,12 +151,14 @@ void RunWindow::ShowScan(int row) {
   }
   scanReading_ = watcher;
   connect(watcher, &QFutureWatcher<ScanResult>::finished, this, [this, watcher, job] { OnScanRead(watcher, job); });
-  watcher->setFuture(QtConcurrent::run([run = run_, row, request = *request]() -> ScanResult {
+  const QFuture<ScanResult> future = QtConcurrent::run([run = run_, row, request = *request]() -> ScanResult {
     Expected<spectra::Spectrum> spectrum = RunScan(*run, row);
     if (!spectrum) return spectrum.failure();
     const QString name = viewer::SpectrumName(*spectrum, run->path);
     return viewer::ExplainSpectrum(std::move(spectrum).value(), name, *request);
-  }));
+  });
+  Track(future);
+  watcher->setFuture(future);
   UpdateBusy();
 }
 
@@ -163,6 +186,163 @@ void RunWindow::OnScanRead(QFutureWatcher<ScanResult>* watcher, int job) {
   emit scanShown();
 }
 
+// ---- features and groups ----
+
+void RunWindow::FindFeatures() {
+  if (closing_ || !run_) return;
+  auto request = ReadRunRequest(SettingsFromControls());
+  if (!request) {
+    SetStatus(request.message());
+    return;
+  }
+  if (computing_) {
+    // The older answer is no longer wanted; it stops and goes on its own.
+    stopComputing_->store(true);
+    disconnect(computing_, nullptr, this, nullptr);
+    connect(computing_, &QFutureWatcher<AnswerResult>::finished, computing_, &QObject::deleteLater);
+    computing_ = nullptr;
+  }
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  stopComputing_ = stop;
+  const int job = ++answerJob_;
+  auto* watcher = new QFutureWatcher<AnswerResult>(this);
+  computing_ = watcher;
+  connect(watcher, &QFutureWatcher<AnswerResult>::finished, this, [this, watcher, job] { OnAnswerFound(watcher, job); });
+  connect(watcher, &QFutureWatcher<AnswerResult>::progressValueChanged, progress_, &QProgressBar::setValue);
+  const QFuture<AnswerResult> future =
+      QtConcurrent::run([path = run_->path, request = *request, stop](QPromise<AnswerResult>& promise) {
+        promise.setProgressRange(0, 1000);
+        features::FeatureWork work;
+        work.stop = stop.get();
+        work.progress = [&promise](double share) { promise.setProgressValue(static_cast<int>(share * 1000)); };
+        promise.addResult(ComputeRunAnswer(path, request, work));
+      });
+  Track(future);
+  watcher->setFuture(future);
+  SetStatus(QStringLiteral("Finding the features of %1 ...").arg(QFileInfo(run_->path).fileName()));
+  UpdateBusy();
+}
+
+void RunWindow::OnAnswerFound(QFutureWatcher<AnswerResult>* watcher, int job) {
+  if (watcher == computing_) computing_ = nullptr;
+  watcher->deleteLater();
+  const bool stopped = stopComputing_ && stopComputing_->load();
+  UpdateBusy();
+  if (closing_ || job != answerJob_) return;
+  if (watcher->future().resultCount() == 0 || stopped) {
+    SetStatus(QStringLiteral("Finding features stopped; the features shown stay."));
+    return;
+  }
+  AnswerResult result = watcher->future().result();
+  if (!result) {
+    SetStatus(result.message());
+    return;
+  }
+  ShowAnswer(std::make_shared<const RunAnswer>(std::move(result).value()));
+}
+
+void RunWindow::ShowAnswer(std::shared_ptr<const RunAnswer> answer) {
+  answer_ = std::move(answer);
+  features_ = answer_ ? std::shared_ptr<const std::vector<features::Feature>>(answer_, &answer_->run.features) : nullptr;
+  group_ = -1;
+  const QSignalBlocker blockFeatures(featureTable_->selectionModel());
+  const QSignalBlocker blockGroups(groupTable_->selectionModel());
+  std::vector<int> featureKeys, groupKeys;
+  if (answer_) {
+    for (int f = 0; f < static_cast<int>(answer_->featureRows.size()); ++f) featureKeys.push_back(f);
+    for (int g = 0; g < static_cast<int>(answer_->groupRows.size()); ++g) groupKeys.push_back(g);
+    featureModel_->SetReport(answer_->featureHeader, answer_->featureRows, featureKeys);
+    groupModel_->SetReport(answer_->groupHeader, answer_->groupRows, groupKeys);
+  } else {
+    featureModel_->SetReport(QString(), {}, {});
+    groupModel_->SetReport(QString(), {}, {});
+  }
+  featureProxy_->SetFeatures(features_);
+  xicPlot_->SetTraces({});
+  std::vector<double> apexes;
+  if (answer_)
+    for (const features::Feature& feature : answer_->run.features) apexes.push_back(feature.rt);
+  chromatogram_->SetApexes(apexes);
+  for (QAction* action : answerActions_) action->setEnabled(answer_ != nullptr);
+  if (!answer_) return;
+  featureTable_->resizeColumnsToContents();
+  groupTable_->resizeColumnsToContents();
+  const int features = static_cast<int>(answer_->run.features.size());
+  const int groups = static_cast<int>(answer_->grouping.groups.size());
+  SetStatus(QStringLiteral("%1: %2 %3 in %4 %5.")
+                .arg(QFileInfo(answer_->run.file).fileName())
+                .arg(features)
+                .arg(features == 1 ? "feature" : "features")
+                .arg(groups)
+                .arg(groups == 1 ? "group" : "groups"));
+  emit answerShown();
+}
+
+void RunWindow::OnFeatureChosen() {
+  if (syncingSelection_ || !answer_) return;
+  const QModelIndexList rows = featureTable_->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return;
+  const int feature = featureModel_->KeyOfRow(featureProxy_->mapToSource(rows.front()).row());
+  if (feature < 0) return;
+  const int group = feature < static_cast<int>(answer_->grouping.groupOf.size())
+                        ? answer_->grouping.groupOf[static_cast<std::size_t>(feature)]
+                        : -1;
+  if (group >= 0) {
+    const QModelIndex index = groupProxy_->mapFromSource(groupModel_->index(groupModel_->RowOfKey(group), 0));
+    syncingSelection_ = true;
+    groupTable_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    groupTable_->scrollTo(index);
+    syncingSelection_ = false;
+    DrawGroup(group);
+  }
+  if (run_) ShowScan(NearestScan(run_->scans, answer_->run.features[static_cast<std::size_t>(feature)].rt));
+}
+
+void RunWindow::OnGroupChosen() {
+  if (syncingSelection_ || !answer_) return;
+  const QModelIndexList rows = groupTable_->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return;
+  const int group = groupModel_->KeyOfRow(groupProxy_->mapToSource(rows.front()).row());
+  if (group < 0 || group >= static_cast<int>(answer_->grouping.groups.size())) return;
+  DrawGroup(group);
+  // The group's main ion picked in the feature table, unless a member of it
+  // is picked already.
+  const groups::IonGroup& chosen = answer_->grouping.groups[static_cast<std::size_t>(group)];
+  const QModelIndexList picked = featureTable_->selectionModel()->selectedRows();
+  if (!picked.isEmpty()) {
+    const int feature = featureModel_->KeyOfRow(featureProxy_->mapToSource(picked.front()).row());
+    for (const groups::GroupMember& member : chosen.members)
+      if (member.feature == feature) return;
+  }
+  const int main = chosen.members[static_cast<std::size_t>(chosen.main)].feature;
+  const QModelIndex index = featureProxy_->mapFromSource(featureModel_->index(featureModel_->RowOfKey(main), 0));
+  syncingSelection_ = true;
+  if (index.isValid()) {
+    featureTable_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    featureTable_->scrollTo(index);
+  } else {
+    featureTable_->clearSelection();  // filtered out
+  }
+  syncingSelection_ = false;
+}
+
+void RunWindow::DrawGroup(int group) {
+  group_ = group;
+  xicPlot_->SetTraces(GroupTraces(answer_->run.features, answer_->grouping.groups[static_cast<std::size_t>(group)],
+                                  answer_->ions));
+  emit groupDrawn();
+}
+
+void RunWindow::OnFilterChanged() {
+  auto filter = ParseFeatureFilter(featureFilter_->text());
+  if (!filter) {
+    // The rows of the last filter that read stay.
+    SetStatus(filter.message());
+    return;
+  }
+  featureProxy_->SetFilter(std::move(filter).value());
+}
+
 // ---- settings ----
 
 void RunWindow::OnSettingChanged() {
@@ -171,8 +351,9 @@ void RunWindow::OnSettingChanged() {
 }
 
 void RunWindow::Recompute() {
-  if (closing_) return;
-  if (run_ && scanRow_ >= 0) ShowScan(scanRow_);
+  if (closing_ || !run_) return;
+  if (scanRow_ >= 0) ShowScan(scanRow_);
+  FindFeatures();
 }
 
 // ---- work ----
@@ -180,19 +361,35 @@ void RunWindow::Recompute() {
 void RunWindow::CancelWork() {
   if (stopReading_) stopReading_->store(true);
   if (reading_) reading_->cancel();
+  if (stopComputing_) stopComputing_->store(true);
 }
 
 void RunWindow::UpdateBusy() {
-  // A scan is read and explained in moments; only the run's reading, which
-  // can take minutes, shows the bar and the button that stops it.
+  // A scan is read and explained in moments; only the run's reading and the
+  // finding of its features, which can take minutes, show the bar and the
+  // button that stops them.
   const bool reading = reading_ != nullptr;
-  progress_->setRange(0, 0);
-  progress_->setVisible(reading);
-  cancel_->setVisible(reading);
+  const bool computing = computing_ != nullptr;
+  if (reading)
+    progress_->setRange(0, 0);
+  else
+    progress_->setRange(0, 1000);
+  progress_->setVisible(reading || computing);
+  cancel_->setVisible(reading || computing);
   if (!busy()) emit workEnded();
 }
 
 // ---- export ----
+
+void RunWindow::ExportText(const QString& what, const QString& extension, QString (*text)(const RunAnswer&)) {
+  if (!answer_) return;
+  const QString path =
+      ChooseFileToSave(this, QStringLiteral("Export %1").arg(what), SuggestedPath(what, extension),
+                       extension == QLatin1String("mgf") ? QStringLiteral("MGF files (*.mgf)") : QStringLiteral("CSV files (*.csv)"));
+  if (path.isEmpty()) return;
+  const auto written = groups::WriteReportFile(path, text(*answer_));
+  SetStatus(written ? QStringLiteral("%1 written to %2.").arg(what.left(1).toUpper() + what.mid(1), path) : written.message());
+}
 
 QString RunWindow::SuggestedPath(const QString& what, const QString& extension) const {
   const QString run = run_ ? QFileInfo(run_->path).completeBaseName() : QStringLiteral("run");

@@ -73,6 +73,8 @@ void TimeChart::Attach(QAbstractSeries* series) {
 
 std::pair<double, double> TimeChart::VisibleRange() const { return {axisX_->min(), axisX_->max()}; }
 
+std::pair<double, double> TimeChart::IntensityRange() const { return {axisY_->min(), axisY_->max()}; }
+
 void TimeChart::ShowRange(double from, double to) {
   if (!(to > from)) return;
   if (to - from < kNarrowest) {

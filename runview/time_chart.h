@@ -32,6 +32,8 @@ class TimeChart : public QChartView {
   void ZoomBy(double factor, std::optional<double> about = std::nullopt);
   void PanBy(double fraction);
 
+  // The intensity axis' range.
+  std::pair<double, double> IntensityRange() const;
   // Where a retention time stands on the view's x axis.
   int ViewXOf(double rt) const;
 

@@ -1,0 +1,89 @@
+#include "run_answer.h"
+
+#include "feature_report.h"
+#include "feature_settings.h"
+#include "group_report.h"
+
+namespace velmora::runview {
+namespace {
+
+QString ModeText(viewer::IonModeChoice mode) {
+  switch (mode) {
+    case viewer::IonModeChoice::kPositive:
+      return QStringLiteral("positive");
+    case viewer::IonModeChoice::kNegative:
+      return QStringLiteral("negative");
+    case viewer::IonModeChoice::kFromFile:
+      break;
+  }
+  return QString();
+}
+
+// The reader names the command line's option; the window names its box.
+Failure InBox(Failure failure) {
+  static const std::pair<const char*, const char*> kBoxes[] = {
+      {"--tolerance: ", "Tolerance: "}, {"--min-intensity: ", "Min intensity: "}, {"--mode: ", "Ion mode: "}};
+  for (const auto& [option, box] : kBoxes)
+    if (failure.message.startsWith(QLatin1String(option))) {
+      failure.message = QLatin1String(box) + failure.message.mid(static_cast<qsizetype>(qstrlen(option)));
+      break;
+    }
+  return failure;
+}
+
+bool Stopped(const features::FeatureWork& work) { return work.stop && work.stop->load(); }
+
+groups::GroupReport ReportOf(const RunAnswer& answer) {
+  return groups::GroupReport{answer.run.features, answer.grouping, answer.ions, answer.formulas};
+}
+
+}  // namespace
+
+Expected<RunRequest> ReadRunRequest(const RunSettingsTexts& texts) {
+  features::FeatureSettingsText text;
+  text.mode = ModeText(texts.mode);
+  text.tolerance = texts.tolerance;
+  text.minIntensity = texts.minIntensity;
+  auto settings = features::ReadFeatureSettings(text);
+  if (!settings) return InBox(settings.failure());
+  RunRequest request;
+  request.features = *settings;
+  request.groups.coelution.minCorrelation = texts.correlation;
+  return request;
+}
+
+Expected<RunAnswer> ComputeRunAnswer(const QString& path, const RunRequest& request, const features::FeatureWork& work) {
+  auto run = features::FindFeatures(path, request.features, work);
+  if (!run) return run.failure();
+  if (Stopped(work)) return Failure{QStringLiteral("%1: the feature finding was stopped").arg(path), FailureKind::kRefused};
+  RunAnswer answer;
+  answer.run = std::move(run).value();
+  answer.ions = explain::DefaultIonList(answer.run.polarity == spectra::Polarity::kNegative ? spectra::Polarity::kNegative
+                                                                                            : spectra::Polarity::kPositive);
+  answer.grouping = groups::GroupIons(answer.run.features, answer.ions, request.groups);
+  groups::LabelFeatures(answer.run.features, answer.grouping, answer.ions);
+  if (Stopped(work)) return Failure{QStringLiteral("%1: the feature finding was stopped").arg(path), FailureKind::kRefused};
+
+  answer.featureHeader = features::FeatureHeader(spectra::TableFormat::kTsv);
+  answer.featureRows.reserve(static_cast<qsizetype>(answer.run.features.size()));
+  for (const features::Feature& feature : answer.run.features)
+    answer.featureRows << features::FeatureRow(feature, spectra::TableFormat::kTsv);
+  answer.groupHeader = groups::GroupsHeader(groups::ReportFormat::kTsv);
+  answer.groupRows = groups::GroupRows(ReportOf(answer), groups::ReportFormat::kTsv);
+  return answer;
+}
+
+QString FeaturesCsv(const RunAnswer& answer) {
+  QString text = features::FeatureHeader(spectra::TableFormat::kCsv) + u'\n';
+  for (const features::Feature& feature : answer.run.features)
+    text += features::FeatureRow(feature, spectra::TableFormat::kCsv) + u'\n';
+  return text;
+}
+
+QString GroupsCsv(const RunAnswer& answer) { return groups::GroupsText(ReportOf(answer), groups::ReportFormat::kCsv); }
+
+QString EdgesCsv(const RunAnswer& answer) { return groups::EdgesText(ReportOf(answer)); }
+
+QString GroupsMgf(const RunAnswer& answer) { return groups::GroupMgf(ReportOf(answer)); }
+
+}  // namespace velmora::runview

@@ -1,0 +1,346 @@
+// The run window on a synthetic run of caffeine and tryptophan, each as
+// three ions: the feature table against velmora-cli features over the same
+// file, the groups against the ions put in, the selection between tables and
+// plots, stopping the work and the exports.
+
+#include "run_window.h"
+
+#include "chromatogram_plot.h"
+#include "file_dialog_seam.h"
+#include "synthetic_runs.h"
+#include "viewer_settings.h"
+#include "window_test_support.h"
+#include "xic_plot.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace velmora::runview {
+namespace {
+
+// Caffeine (M = 194.080376) and tryptophan (M = 204.089878), apart in time.
+const std::vector<features::ElutingCompound> kCompounds = {
+    {QStringLiteral("caffeine"), QStringLiteral("C8H10N4O2"), 40, 5, 2e6, 0,
+     {{QStringLiteral("[M+H]+"), 1.0}, {QStringLiteral("[M+Na]+"), 0.4}, {QStringLiteral("[M+K]+"), 0.2}}},
+    {QStringLiteral("tryptophan"), QStringLiteral("C11H12N2O2"), 80, 5, 1e6, 0,
+     {{QStringLiteral("[M+H]+"), 1.0}, {QStringLiteral("[M+Na]+"), 0.3}, {QStringLiteral("[M+NH4]+"), 0.25}}},
+};
+
+QStringList Cells(const QAbstractItemModel& model, int row) {
+  QStringList cells;
+  for (int column = 0; column < model.columnCount(); ++column) cells << model.index(row, column).data().toString();
+  return cells;
+}
+
+int Column(const QAbstractItemModel& model, const QString& name) {
+  for (int column = 0; column < model.columnCount(); ++column)
+    if (model.headerData(column, Qt::Horizontal).toString() == name) return column;
+  return -1;
+}
+
+class RunWindowFeaturesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new QTemporaryDir;
+    features::RunShape shape;
+    shape.rtEnd = 120;
+    shape.noisePeaks = 30;
+    features::SyntheticRunBuilder builder(shape, 24);
+    for (const auto& compound : kCompounds) ASSERT_TRUE(builder.Add(compound));
+    const features::SyntheticRun run = builder.Build();
+    runPath_ = folder_->filePath(QStringLiteral("two_compounds.mzML"));
+    ASSERT_TRUE(features::WriteMzMl(runPath_, run.scans));
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.isValid());
+    viewer::SetViewerSettingsFileForTesting(scratch_.filePath(QStringLiteral("settings.ini")));
+  }
+  void TearDown() override {
+    QApplication::processEvents();
+    viewer::SetViewerSettingsFileForTesting(QString());
+  }
+
+  std::unique_ptr<RunWindow> OpenRun() {
+    auto window = std::make_unique<RunWindow>();
+    window->show();
+    QSignalSpy found(window.get(), &RunWindow::answerShown);
+    window->OpenRun(runPath_);
+    EXPECT_TRUE(found.wait(60000)) << window->statusText().toStdString();
+    QSignalSpy ended(window.get(), &RunWindow::workEnded);
+    if (window->busy()) {
+      EXPECT_TRUE(ended.wait(60000));
+    }
+    return window;
+  }
+
+  // What velmora-cli prints for the run.
+  static QStringList CliLines(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_CLI_PATH), QStringList{QStringLiteral("features"), runPath_} + arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  }
+
+  static QTemporaryDir* folder_;
+  static QString runPath_;
+  QTemporaryDir scratch_;
+};
+
+QTemporaryDir* RunWindowFeaturesTest::folder_ = nullptr;
+QString RunWindowFeaturesTest::runPath_;
+
+TEST_F(RunWindowFeaturesTest, TheFeatureTableHoldsTheRowsOfTheCommandLine) {
+  auto window = OpenRun();
+  auto* table = FindControl<QTableView>(window.get(), "featureTable");
+  ASSERT_NE(table, nullptr);
+  const QAbstractItemModel& model = *table->model();
+  const QStringList cli = CliLines({});
+  ASSERT_GE(cli.size(), 7);  // the header and the six ions at least
+  EXPECT_EQ(Cells(model, 0).size(), cli.front().split(u'\t').size());
+  QStringList header;
+  for (int column = 0; column < model.columnCount(); ++column) header << model.headerData(column, Qt::Horizontal).toString();
+  EXPECT_EQ(header.join(u'\t'), cli.front());
+  ASSERT_EQ(model.rowCount(), cli.size() - 1);
+  // The command line's features carry no group yet: their columns up to
+  // the isotopes are the window's, cell for cell, in feature order.
+  const int group = Column(model, QStringLiteral("group"));
+  ASSERT_GT(group, 0);
+  for (int row = 0; row < model.rowCount(); ++row)
+    EXPECT_EQ(Cells(model, row).mid(0, group), cli[row + 1].split(u'\t').mid(0, group)) << "row " << row;
+  // The chromatogram marks every feature's apex.
+  EXPECT_EQ(FindControl<ChromatogramPlot>(window.get(), "chromatogramPlot")->apexMarks(), model.rowCount());
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, EachCompoundIsOneGroupOfTheIonsPutIn) {
+  auto window = OpenRun();
+  const QAbstractItemModel& groups = *FindControl<QTableView>(window.get(), "groupTable")->model();
+  const int ions = Column(groups, QStringLiteral("ions"));
+  const int mass = Column(groups, QStringLiteral("neutral_mass"));
+  ASSERT_GE(ions, 0);
+  ASSERT_GE(mass, 0);
+  // Published monoisotopic masses: caffeine 194.080376, tryptophan 204.089878.
+  const struct {
+    double mass;
+    std::set<QString> ions;
+  } expected[] = {{194.080376, {"[M+H]+", "[M+Na]+", "[M+K]+"}}, {204.089878, {"[M+H]+", "[M+Na]+", "[M+NH4]+"}}};
+  for (const auto& compound : expected) {
+    bool found = false;
+    for (int row = 0; row < groups.rowCount() && !found; ++row) {
+      bool number = false;
+      const double m = groups.index(row, mass).data().toString().toDouble(&number);
+      if (!number || std::abs(m - compound.mass) > 0.002) continue;
+      const QStringList list = groups.index(row, ions).data().toString().split(u';');
+      EXPECT_EQ(std::set<QString>(list.begin(), list.end()), compound.ions) << "M = " << compound.mass;
+      found = true;
+    }
+    EXPECT_TRUE(found) << "no group of M = " << compound.mass;
+  }
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, AGroupChosenDrawsOneXicForEachOfItsFeaturesAndPicksItsFeature) {
+  auto window = OpenRun();
+  auto* groupTable = FindControl<QTableView>(window.get(), "groupTable");
+  auto* featureTable = FindControl<QTableView>(window.get(), "featureTable");
+  auto* xic = FindControl<XicPlot>(window.get(), "xicPlot");
+  ASSERT_TRUE(groupTable && featureTable && xic);
+  const QAbstractItemModel& groups = *groupTable->model();
+  const QAbstractItemModel& features = *featureTable->model();
+  const int members = Column(groups, QStringLiteral("features"));
+  const int groupId = Column(groups, QStringLiteral("group"));
+  const int ionColumn = Column(groups, QStringLiteral("ions"));
+  const int featureGroup = Column(features, QStringLiteral("group"));
+  for (int row = 0; row < groups.rowCount(); ++row) {
+    QSignalSpy drawn(window.get(), &RunWindow::groupDrawn);
+    groupTable->selectRow(row);
+    ASSERT_EQ(drawn.count(), 1) << "group row " << row;
+    const QStringList ids = groups.index(row, members).data().toString().split(u';');
+    EXPECT_EQ(xic->seriesCount(), ids.size()) << "group row " << row;
+    // Each ion in the legend with its correlation to the main ion's profile.
+    const QStringList ionTexts = groups.index(row, ionColumn).data().toString().split(u';');
+    const QStringList legend = xic->legendTexts();
+    ASSERT_EQ(legend.size(), ionTexts.size());
+    int mains = 0;
+    for (qsizetype i = 0; i < legend.size(); ++i) {
+      if (!ionTexts[i].isEmpty()) {
+        EXPECT_TRUE(legend[i].startsWith(ionTexts[i] + u' ')) << legend[i].toStdString();
+      }
+      if (legend[i].endsWith(QStringLiteral(" main"))) {
+        ++mains;
+      } else {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(" r=-?[01]\\.\\d{3}$")).match(legend[i]).hasMatch())
+            << legend[i].toStdString();
+      }
+    }
+    EXPECT_EQ(mains, 1);
+    // The feature picked is one of the group's.
+    const QModelIndexList picked = featureTable->selectionModel()->selectedRows();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(features.index(picked.front().row(), featureGroup).data().toString(),
+              groups.index(row, groupId).data().toString());
+  }
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, AFeatureChosenPicksItsGroupAndItsApexScan) {
+  auto window = OpenRun();
+  auto* groupTable = FindControl<QTableView>(window.get(), "groupTable");
+  auto* featureTable = FindControl<QTableView>(window.get(), "featureTable");
+  const QAbstractItemModel& groups = *groupTable->model();
+  const QAbstractItemModel& features = *featureTable->model();
+  const int featureGroup = Column(features, QStringLiteral("group"));
+  const int featureRt = Column(features, QStringLiteral("rt"));
+  const int groupId = Column(groups, QStringLiteral("group"));
+  for (int row = 0; row < features.rowCount(); ++row) {
+    featureTable->selectRow(row);
+    const QModelIndexList picked = groupTable->selectionModel()->selectedRows();
+    ASSERT_EQ(picked.size(), 1) << "feature row " << row;
+    EXPECT_EQ(groups.index(picked.front().row(), groupId).data().toString(),
+              features.index(row, featureGroup).data().toString());
+    const double rt = features.index(row, featureRt).data().toString().toDouble();
+    const auto& scans = window->run()->scans;
+    const int chosen = FindControl<ChromatogramPlot>(window.get(), "chromatogramPlot")->chosenScan();
+    ASSERT_GE(chosen, 0);
+    EXPECT_LE(std::abs(scans[static_cast<std::size_t>(chosen)].rt - rt), 0.5) << "feature row " << row;
+  }
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, TheFilterBoxKeepsTheRowsItDescribes) {
+  auto window = OpenRun();
+  auto* filter = FindControl<QLineEdit>(window.get(), "txtFeatureFilter");
+  const QAbstractItemModel& features = *FindControl<QTableView>(window.get(), "featureTable")->model();
+  const int all = features.rowCount();
+  const int rtColumn = Column(features, QStringLiteral("rt"));
+  const int ionColumn = Column(features, QStringLiteral("ion"));
+  filter->setText(QStringLiteral("rt:30-50"));
+  ASSERT_GT(features.rowCount(), 0);
+  EXPECT_LT(features.rowCount(), all);
+  for (int row = 0; row < features.rowCount(); ++row) {
+    const double rt = features.index(row, rtColumn).data().toString().toDouble();
+    EXPECT_TRUE(rt >= 30 && rt <= 50) << rt;
+  }
+  filter->setText(QStringLiteral("[M+K]+"));
+  ASSERT_GE(features.rowCount(), 1);
+  for (int row = 0; row < features.rowCount(); ++row)
+    EXPECT_EQ(features.index(row, ionColumn).data().toString(), QStringLiteral("[M+K]+"));
+  const int kept = features.rowCount();
+  filter->setText(QStringLiteral("rt:abc"));
+  EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Filter: "))) << window->statusText().toStdString();
+  EXPECT_EQ(features.rowCount(), kept);
+  filter->clear();
+  EXPECT_EQ(features.rowCount(), all);
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, TheAbsoluteSwitchDrawsTheIonsAtTheirOwnHeights) {
+  auto window = OpenRun();
+  FindControl<QTableView>(window.get(), "groupTable")->selectRow(0);
+  auto* xic = FindControl<XicPlot>(window.get(), "xicPlot");
+  ASSERT_GT(xic->seriesCount(), 0);
+  // Scaled, every apex is 1; the axis leaves a tenth above it.
+  EXPECT_DOUBLE_EQ(xic->IntensityRange().second, 1.1);
+  FindControl<QCheckBox>(window.get(), "chkXicAbsolute")->setChecked(true);
+  // At their own heights the tallest apex is the group's main ion's, put in
+  // at 2e6 (caffeine) or 1e6 (tryptophan) with a few percent of jitter.
+  EXPECT_GT(xic->IntensityRange().second, 0.8e6);
+  FindControl<QCheckBox>(window.get(), "chkXicAbsolute")->setChecked(false);
+  EXPECT_DOUBLE_EQ(xic->IntensityRange().second, 1.1);
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, CancelStopsTheFindingAndTheFeaturesShownStay) {
+  auto window = OpenRun();
+  const auto before = window->answer();
+  ASSERT_NE(before, nullptr);
+  QSignalSpy ended(window.get(), &RunWindow::workEnded);
+  FindControl<QPushButton>(window.get(), "cmdFindFeatures")->click();
+  auto* cancel = FindControl<QPushButton>(window.get(), "cmdCancel");
+  ASSERT_TRUE(cancel->isVisible());
+  cancel->click();
+  ASSERT_TRUE(ended.wait(60000));
+  EXPECT_EQ(window->answer(), before);
+  EXPECT_TRUE(window->statusText().contains(QStringLiteral("stopped"))) << window->statusText().toStdString();
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, ClosingWhileFindingStopsEveryThread) {
+  auto* window = new RunWindow;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  QSignalSpy shown(window, &RunWindow::runShown);
+  window->OpenRun(runPath_);
+  ASSERT_TRUE(shown.wait(60000));
+  ASSERT_TRUE(window->busy());  // the features are being found
+  window->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+}
+
+TEST_F(RunWindowFeaturesTest, TheTablesAreExportedAsTheCommandLineWritesThem) {
+  auto window = OpenRun();
+  ScriptedFileDialog dialogs;
+  ScopedFileDialogSeam seam(&dialogs);
+  const QAbstractItemModel& groups = *FindControl<QTableView>(window.get(), "groupTable")->model();
+  const struct {
+    const char* action;
+    const char* file;
+    const char* header;
+    int lines;
+  } cases[] = {
+      {"actExportFeatures", "features.csv",
+       "feature,mz,rt,rt_start,rt_end,intensity,area,fwhm,scans,snr,charge,isotopes,group,ion,neutral_mass",
+       1 + static_cast<int>(window->answer()->run.features.size())},
+      {"actExportGroups", "groups.csv", "group,neutral_mass,rt,ions,features,score,formula", 1 + groups.rowCount()},
+      {"actExportEdges", "edges.csv", "ID1,ID2,EdgeType,Score,Annotation", -1},
+      {"actExportMgf", "groups.mgf", "BEGIN IONS", -1},
+  };
+  for (const auto& c : cases) {
+    const QString path = scratch_.filePath(QString::fromLatin1(c.file));
+    dialogs.saveAnswers.push_back(path);
+    window->findChild<QAction*>(QString::fromLatin1(c.action))->trigger();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << c.file << ": " << window->statusText().toStdString();
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith(QByteArray(c.header) + '\n')) << c.file;
+    EXPECT_TRUE(bytes.endsWith('\n')) << c.file;
+    if (c.lines >= 0) {
+      EXPECT_EQ(bytes.count('\n'), c.lines) << c.file;
+    }
+  }
+  // The features' CSV is the command line's, up to the grouping's columns.
+  QFile csv(scratch_.filePath(QStringLiteral("features.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QStringList exported = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  const QStringList cli = CliLines({QStringLiteral("--format"), QStringLiteral("csv")});
+  ASSERT_EQ(exported.size(), cli.size());
+  EXPECT_EQ(exported.front(), cli.front());
+  for (qsizetype line = 1; line < cli.size(); ++line)
+    EXPECT_EQ(exported[line].split(u',').mid(0, 12), cli[line].split(u',').mid(0, 12)) << "line " << line;
+  window->close();
+}
+
+}  // namespace
+}  // namespace velmora::runview
