@@ -46,6 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "library.msp,1,caffeine,110.0713,5400\n"
                     "library.msp,1,caffeine,138.0662,1e+05\n"
                     "library.msp,1,caffeine,195.0877,45000\n"},
+        // A run of 32-bit arrays: each value in the digits its float needs.
+        SpectraCase{"Float32RunPeaksInTheirOwnDigits",
+                    {"run_float32.mzML", "--spectrum", "2", "--peaks"},
+                    nullptr,
+                    "file\tindex\ttitle\tmz\tintensity\n"
+                    "run_float32.mzML\t2\tcaffeine [M+H]+\t83.0604\t1200\n"
+                    "run_float32.mzML\t2\tcaffeine [M+H]+\t110.0713\t5400\n"
+                    "run_float32.mzML\t2\tcaffeine [M+H]+\t138.0662\t1e+05\n"
+                    "run_float32.mzML\t2\tcaffeine [M+H]+\t195.0877\t45000\n"},
         // 5.207 min is 312.42 s; 100000 is written 1e+05, the shorter of the two forms.
         SpectraCase{"JsonWithNullsAndShortestNumbers",
                     {"caffeine_massbank.txt", "peaks_tab.txt", "--format", "json"},

@@ -99,6 +99,16 @@ Spectrum Describe(const std::optional<RunSpectrumHeader>& header, int index) {
   spectrum.precursorIntensity = header->precursorIntensity;
   spectrum.polarity = header->polarity;
   spectrum.centroided = header->centroided.value_or(true);
+  for (const EncodedArray& array : header->arrays) {
+    const bool single = !array.doublePrecision;
+    if (array.interleaved) {
+      spectrum.mzSinglePrecision = spectrum.intensitySinglePrecision = single;
+    } else if (array.content == EncodedArray::Content::kMz) {
+      spectrum.mzSinglePrecision = single;
+    } else if (array.content == EncodedArray::Content::kIntensity) {
+      spectrum.intensitySinglePrecision = single;
+    }
+  }
   return spectrum;
 }
 

@@ -30,6 +30,11 @@ struct Spectrum {
   Polarity polarity = Polarity::kUnknown;
   bool centroided = true;               // false for a profile spectrum
   std::vector<Peak> peaks;              // sorted by m/z
+  // The file stored the m/z or the intensities as 32-bit floats (binary
+  // arrays of a run): the values are those floats, written back in the
+  // shortest text that reads as the same float.
+  bool mzSinglePrecision = false;
+  bool intensitySinglePrecision = false;
   // Keys the format knows but the model has no field for, as the file wrote them.
   std::vector<std::pair<QString, QString>> metadata;
 };

@@ -57,6 +57,13 @@ QString ShortestNumber(double value) {
   return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
 }
 
+QString ShortestNumber(double value, bool singlePrecision) {
+  if (!singlePrecision) return ShortestNumber(value);
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+  return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
 QString PolarityText(Polarity polarity) {
   switch (polarity) {
     case Polarity::kPositive: return QStringLiteral("positive");
@@ -123,7 +130,9 @@ void SpectrumTableWriter::Add(const QString& file, const Spectrum& spectrum) {
   if (peaks_) {
     static const std::vector<bool> numeric{false, true, false, true, true};
     for (const Peak& peak : spectrum.peaks)
-      Row({file, index, spectrum.title, ShortestNumber(peak.mz), ShortestNumber(peak.intensity)}, numeric);
+      Row({file, index, spectrum.title, ShortestNumber(peak.mz, spectrum.mzSinglePrecision),
+           ShortestNumber(peak.intensity, spectrum.intensitySinglePrecision)},
+          numeric);
     return;
   }
   static const std::vector<bool> numeric{false, true, false, true, true, true, true, false, true};

@@ -19,6 +19,9 @@ enum class TableFormat { kTsv, kCsv, kJson };
 
 // The shortest decimal text that reads back to the same double.
 QString ShortestNumber(double value);
+// The shortest text that reads back as the same value of the type it was
+// stored in: 104.07046 for the float nearest 104.07046, not its 17 digits.
+QString ShortestNumber(double value, bool singlePrecision);
 
 // "positive", "negative" or empty.
 QString PolarityText(Polarity polarity);

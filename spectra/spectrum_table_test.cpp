@@ -20,6 +20,15 @@ TEST(ShortestNumberTest, ReadsBackToTheSameDouble) {
   for (const Case& c : cases) EXPECT_EQ(ShortestNumber(c.value).toStdString(), c.text);
 }
 
+TEST(ShortestNumberTest, ASinglePrecisionValueReadsBackToTheSameFloat) {
+  // The float nearest 104.070460 is 104.0704574584961 as a double.
+  const double stored = static_cast<double>(104.070460f);
+  EXPECT_EQ(ShortestNumber(stored).toStdString(), "104.0704574584961");
+  EXPECT_EQ(ShortestNumber(stored, true).toStdString(), "104.07046");
+  EXPECT_EQ(ShortestNumber(stored, false).toStdString(), "104.0704574584961");
+  EXPECT_EQ(ShortestNumber(static_cast<double>(1e5f), true).toStdString(), "1e+05");
+}
+
 TEST(SpectrumTableWriterTest, CellsAreQuotedOrEscapedAsEachFormatWants) {
   Spectrum s;
   s.index = 4;
