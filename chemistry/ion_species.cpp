@@ -8,9 +8,6 @@
 namespace velmora::chemistry {
 namespace {
 
-constexpr int kMaxMultimer = 100;
-constexpr int kMaxCharge = 100;
-
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 Failure Fault(QStringView text, qsizetype at, const QString& reason) {
@@ -272,8 +269,8 @@ Expected<IonSpecies> ParseIonSpecies(QStringView whole) {
   if (text[0] != u'[') return Fault(text, 0, QStringLiteral("an ion opens with \"[\""));
   ++at;
   const qsizetype multimer_at = at;
-  if (!ReadCount(text, at, ion.multimer, kMaxMultimer))
-    return Fault(text, multimer_at, QStringLiteral("more than %1 molecules").arg(kMaxMultimer));
+  if (!ReadCount(text, at, ion.multimer, kMaxIonMultimer))
+    return Fault(text, multimer_at, QStringLiteral("more than %1 molecules").arg(kMaxIonMultimer));
   if (ion.multimer == 0) return Fault(text, multimer_at, QStringLiteral("no molecule"));
   if (at >= text.size() || text[at] != u'M') return Fault(text, at, QStringLiteral("\"M\" expected"));
   ++at;
@@ -300,8 +297,8 @@ Expected<IonSpecies> ParseIonSpecies(QStringView whole) {
   ++at;
   const qsizetype charge_at = at;
   int size = 1;
-  if (!ReadCount(text, at, size, kMaxCharge))
-    return Fault(text, charge_at, QStringLiteral("a charge above %1").arg(kMaxCharge));
+  if (!ReadCount(text, at, size, kMaxIonCharge))
+    return Fault(text, charge_at, QStringLiteral("a charge above %1").arg(kMaxIonCharge));
   if (at >= text.size()) return Fault(text, at, QStringLiteral("no charge after \"]\""));
   if (size == 0) return Fault(text, charge_at, QStringLiteral("a charge of 0"));
   if (text[at] != u'+' && text[at] != u'-') return Fault(text, at, QStringLiteral("the charge's sign expected"));

@@ -19,6 +19,11 @@
 
 namespace velmora::chemistry {
 
+// The most molecules and the largest charge an ion may have: far beyond any
+// small molecule, small enough that every mass stays exact.
+inline constexpr int kMaxIonMultimer = 100;
+inline constexpr int kMaxIonCharge = 100;
+
 struct IonSpecies {
   int multimer = 1;  // n of [nM...]
   Formula delta;     // atoms gained (positive counts) and lost (negative)

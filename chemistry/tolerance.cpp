@@ -3,6 +3,13 @@
 #include <cmath>
 
 namespace velmora::chemistry {
+namespace {
+
+QString NoErrorAllowed(QStringView text) {
+  return QStringLiteral("\"%1\" allows no error at all; give more than 0").arg(text);
+}
+
+}  // namespace
 
 bool Tolerance::Accepts(double observed, double theoretical) const {
   return std::abs(observed - theoretical) <= AbsoluteAt(theoretical);
@@ -33,7 +40,12 @@ Expected<Tolerance> ParseTolerance(QStringView whole) {
     return fail(QStringLiteral("\"%1\" is not a unit (ppm, Da or mDa)").arg(unit.toString()));
   }
   if (!std::isfinite(tolerance.value)) return fail(QStringLiteral("the number is too large"));
+  if (!(tolerance.value > 0)) return Failure{NoErrorAllowed(text)};
   return tolerance;
+}
+
+QString NoErrorAllowedMessage(const Tolerance& tolerance) {
+  return NoErrorAllowed(ToleranceText(tolerance));
 }
 
 QString ToleranceText(const Tolerance& tolerance) {

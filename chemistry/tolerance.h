@@ -23,8 +23,12 @@ struct Tolerance {
 
 // Reads "5ppm", "0.005Da", "2mDa" (white space between number and unit
 // allowed, the unit's case ignored). A number without its unit is refused,
-// since 5 ppm and 5 Da differ by a million.
+// since 5 ppm and 5 Da differ by a million, and so is a tolerance of 0.
 Expected<Tolerance> ParseTolerance(QStringView text);
+
+// Why a tolerance of 0 is refused, wherever it comes from: no measured peak
+// is exact, so it would explain nothing.
+QString NoErrorAllowedMessage(const Tolerance& tolerance);
 
 // The tolerance as it is read back ("5ppm", "0.005Da").
 QString ToleranceText(const Tolerance& tolerance);

@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MissingUnit", "5", "The tolerance \"5\" cannot be used: the unit is missing (ppm, Da or mDa)."},
         FaultCase{"UnknownUnit", "5 ppb", "The tolerance \"5 ppb\" cannot be used: \"ppb\" is not a unit (ppm, Da or mDa)."},
         FaultCase{"NoNumber", "ppm", "The tolerance \"ppm\" cannot be used: it must start with a number of zero or more."},
-        FaultCase{"Negative", "-5ppm", "The tolerance \"-5ppm\" cannot be used: it must start with a number of zero or more."}),
+        FaultCase{"Negative", "-5ppm", "The tolerance \"-5ppm\" cannot be used: it must start with a number of zero or more."},
+        FaultCase{"Zero", "0ppm", "\"0ppm\" allows no error at all; give more than 0"},
+        FaultCase{"ZeroMilliDalton", " 0.0 mDa ", "\"0.0 mDa\" allows no error at all; give more than 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToleranceDefault, FivePpm) {

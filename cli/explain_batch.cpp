@@ -2,54 +2,41 @@
 
 #include "ordered_work.h"
 
-#include <QLocale>
-
 #include <utility>
 
 namespace velmora::cli {
 
 Expected<explain::ExplainRequest> MakeExplainRequest(const ExplainOptions& options) {
-  explain::ExplainRequest request;
-  if (options.mass && options.formula) return Failure{QStringLiteral("--mass and --formula: give one of them, not both")};
-  explain::IonLimits limits;
-  auto ions = LoadIonListOption(options.list, limits);
-  if (!ions) return ions.failure();
-  request.ions = std::move(*ions);
-  request.maxCharge = limits.maxCharge;
-  const auto tolerance = chemistry::ParseTolerance(ArgumentText(options.tolerance));
-  if (!tolerance) return OptionFailure("--tolerance", tolerance.message());
-  if (!(tolerance->value > 0))
-    return OptionFailure("--tolerance", QStringLiteral("\"%1\" allows no error at all; give more than 0")
-                                            .arg(ArgumentText(options.tolerance)));
-  request.tolerance = *tolerance;
-  if (options.mass) {
-    request.neutralMass = PositiveNumberOption(*options.mass);
-    if (!request.neutralMass)
-      return OptionFailure("--mass", QStringLiteral("\"%1\" is not a positive number").arg(ArgumentText(*options.mass)));
-  }
-  if (options.formula) {
-    auto formula = chemistry::ParseFormula(ArgumentText(*options.formula));
-    if (!formula) return OptionFailure("--formula", formula.message());
-    if (formula->HasNegativeCount() || !(chemistry::MonoisotopicMass(*formula) > 0))
-      return OptionFailure("--formula", QStringLiteral("\"%1\" is no molecule").arg(ArgumentText(*options.formula)));
-    request.formula = std::move(*formula);
-  }
-  if (options.precursor) {
-    request.precursorMz = PositiveNumberOption(*options.precursor);
-    if (!request.precursorMz)
-      return OptionFailure("--precursor",
-                           QStringLiteral("\"%1\" is not a positive number").arg(ArgumentText(*options.precursor)));
-  }
-  bool read = false;
-  request.minIntensityPercent = QLocale::c().toDouble(ArgumentText(options.minIntensity).trimmed(), &read);
-  if (!read || !(request.minIntensityPercent >= 0 && request.minIntensityPercent <= 100))
-    return OptionFailure("--min-intensity", QStringLiteral("\"%1\" is not a percentage from 0 to 100")
-                                                .arg(ArgumentText(options.minIntensity)));
-  const auto top = WholeNumberOption(options.top, 1, 1000000);
-  if (!top)
-    return OptionFailure("--top", QStringLiteral("\"%1\" is not a whole number of 1 or more").arg(ArgumentText(options.top)));
-  request.top = *top;
-  return request;
+  explain::ExplainTexts texts;
+  SetIonListTexts(options.list, texts);
+  const auto set = [](const std::optional<std::string>& option, QString& text) {
+    if (option) text = ArgumentText(*option);
+  };
+  set(options.tolerance, texts.tolerance);
+  set(options.mass, texts.mass);
+  set(options.formula, texts.formula);
+  set(options.precursor, texts.precursor);
+  set(options.minIntensity, texts.minIntensity);
+  set(options.top, texts.top);
+  return explain::ReadExplainRequest(texts, ModePolarity(options.list.mode), OptionNames());
+}
+
+void AddToleranceOption(CLI::App& command, ExplainOptions& options) {
+  command
+      .add_option("--tolerance", options.tolerance,
+                  QStringLiteral("How far a peak may lie from an ion's m/z: %1 (the default), 0.005Da, 2mDa.")
+                      .arg(explain::ExplainTexts{}.tolerance)
+                      .toStdString())
+      ->type_name("T");
+}
+
+void AddMinIntensityOption(CLI::App& command, ExplainOptions& options) {
+  command
+      .add_option("--min-intensity", options.minIntensity,
+                  QStringLiteral("Leave out peaks below this percentage of the highest peak, as 10 or 10% (default %1).")
+                      .arg(explain::ExplainTexts{}.minIntensity)
+                      .toStdString())
+      ->type_name("PERCENT");
 }
 
 QString SkippedSpectrum(const ToExplain& item, const QString& reason) {

@@ -25,12 +25,13 @@ namespace velmora::cli {
 struct ExplainOptions {
   std::vector<std::string> files;
   IonListOptions list;
-  std::string tolerance = "5ppm";
+  // Unset: the default of the explanation's reader (explain_texts.h).
+  std::optional<std::string> tolerance;
   std::optional<std::string> mass;
   std::optional<std::string> formula;
   std::optional<std::string> precursor;
-  std::string minIntensity = "0";
-  std::string top = "5";
+  std::optional<std::string> minIntensity;
+  std::optional<std::string> top;
   std::optional<std::string> spectrum;
   std::string format = "tsv";
   std::string formulas = "0";
@@ -38,9 +39,15 @@ struct ExplainOptions {
   std::string jobs;
 };
 
-// The request that every spectrum of the run is explained with; the
-// failure names the option.
+// The request that every spectrum of the run is explained with: the texts
+// of the options given over the defaults, read as the spectrum window reads
+// its boxes; the failure names the option.
 Expected<explain::ExplainRequest> MakeExplainRequest(const ExplainOptions& options);
+
+// The options of the request that explain and summary both take, with the
+// defaults in their help.
+void AddToleranceOption(CLI::App& command, ExplainOptions& options);
+void AddMinIntensityOption(CLI::App& command, ExplainOptions& options);
 
 // One spectrum on its way through the workers, or the message of one that
 // did not read, which keeps its place among the others.

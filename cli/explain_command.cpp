@@ -160,9 +160,7 @@ Subcommand AddExplainCommand(CLI::App& parent) {
                       "Spectrum files (MGF, MSP, MassBank, peak list, mzML, mzXML); - or none for standard input.")
       ->type_name(kFileTypeName);
   AddIonListOptions(*command, options->list);
-  command->add_option("--tolerance", options->tolerance,
-                      "How far a peak may lie from an ion's m/z: 5ppm (the default), 0.005Da, 2mDa.")
-      ->type_name("T");
+  AddToleranceOption(*command, *options);
   command->add_option("--mass", options->mass, "The neutral monoisotopic mass M, when it is known.")->type_name("M");
   command->add_option("--formula", options->formula,
                       "The molecule's formula, when it is known: its mass, and its isotope pattern for the isotope peaks.")
@@ -171,12 +169,13 @@ Subcommand AddExplainCommand(CLI::App& parent) {
                       "The precursor m/z of MS2 spectra, for files that do not give it: the hypotheses are the ions "
                       "that explain it.")
       ->type_name("MZ");
-  command->add_option("--min-intensity", options->minIntensity,
-                      "Leave out peaks below this percentage of the highest peak (default 0).")
-      ->type_name("PERCENT");
-  command->add_option("--top", options->top,
-                      "How many hypotheses to show per spectrum (default 5); hypotheses of equal score are never cut "
-                      "apart.")
+  AddMinIntensityOption(*command, *options);
+  command
+      ->add_option("--top", options->top,
+                   QStringLiteral("How many hypotheses to show per spectrum (default %1); hypotheses of equal score "
+                                  "are never cut apart.")
+                       .arg(explain::ExplainTexts{}.top)
+                       .toStdString())
       ->type_name("K");
   command->add_option("--spectrum", options->spectrum,
                       "Only the spectrum of this index (counting from 1) or, for any other text, this title, in each file.")

@@ -14,8 +14,16 @@ void AddIonListOptions(CLI::App& command, IonListOptions& options) {
                   "# comments; \"include default\" keeps the shipped list of the mode; carrier, gain, loss and "
                   "limit lines generate ions. Without it, the shipped list of the mode.")
       ->type_name(kFileTypeName);
-  command.add_option("--max-charge", options.maxCharge, "The highest charge of an ion (default 3).")->type_name("Z");
-  command.add_option("--max-multimer", options.maxMultimer, "The most molecules in an ion, as in [3M+H]+ (default 3).")
+  const explain::ExplainTexts defaults;
+  command
+      .add_option("--max-charge", options.maxCharge,
+                  QStringLiteral("The highest charge of an ion (default %1).").arg(defaults.maxCharge).toStdString())
+      ->type_name("Z");
+  command
+      .add_option("--max-multimer", options.maxMultimer,
+                  QStringLiteral("The most molecules in an ion, as in [3M+H]+ (default %1).")
+                      .arg(defaults.maxMultimer)
+                      .toStdString())
       ->type_name("N");
 }
 
@@ -41,25 +49,26 @@ std::optional<int> WholeNumberOption(const std::string& argument, int lowest, in
   return value;
 }
 
+explain::ExplainFieldNames OptionNames() {
+  return {QStringLiteral("--tolerance"),     QStringLiteral("--mass"),       QStringLiteral("--formula"),
+          QStringLiteral("--precursor"),     QStringLiteral("--max-charge"), QStringLiteral("--max-multimer"),
+          QStringLiteral("--min-intensity"), QStringLiteral("--top"),        QStringLiteral("--ions")};
+}
+
+void SetIonListTexts(const IonListOptions& options, explain::ExplainTexts& texts) {
+  if (options.ions) texts.ionListPath = ArgumentPath(*options.ions);
+  if (options.maxCharge) texts.maxCharge = ArgumentText(*options.maxCharge);
+  if (options.maxMultimer) texts.maxMultimer = ArgumentText(*options.maxMultimer);
+}
+
 Expected<explain::IonList> LoadIonListOption(const IonListOptions& options, explain::IonLimits& limits) {
-  const auto charge = WholeNumberOption(options.maxCharge, 1, 100);
-  if (!charge)
-    return OptionFailure("--max-charge", QStringLiteral("\"%1\" is not a whole number from 1 to 100")
-                                             .arg(ArgumentText(options.maxCharge)));
-  const auto multimer = WholeNumberOption(options.maxMultimer, 1, 100);
-  if (!multimer)
-    return OptionFailure("--max-multimer", QStringLiteral("\"%1\" is not a whole number from 1 to 100")
-                                               .arg(ArgumentText(options.maxMultimer)));
-  limits = {*charge, *multimer};
-  const spectra::Polarity polarity = ModePolarity(options.mode);
-  if (!options.ions) {
-    explain::IonList list = explain::LimitIonList(explain::DefaultIonList(polarity), limits);
-    if (list.empty()) return OptionFailure("--max-charge", QStringLiteral("no shipped ion within the limits"));
-    return list;
-  }
-  auto list = explain::LoadIonList(ArgumentPath(*options.ions), polarity, limits);
-  if (!list) return OptionFailure("--ions", list.message());
-  return list;
+  explain::ExplainTexts texts;
+  SetIonListTexts(options, texts);
+  const explain::ExplainFieldNames names = OptionNames();
+  Expected<explain::IonLimits> read = explain::ReadIonLimits(texts, names);
+  if (!read) return read.failure();
+  limits = *read;
+  return explain::ReadIonListTexts(texts, ModePolarity(options.mode), limits, names);
 }
 
 }  // namespace velmora::cli

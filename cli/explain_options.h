@@ -2,8 +2,10 @@
 
 // The options that velmora-cli explain and ions share: the ion mode, the
 // ion list and its charge and multimer limits, and the readers of numbers.
+// Their texts are read by the explanation's one reader (explain_texts.h).
 
 #include "command_options.h"
+#include "explain_texts.h"
 #include "ion_list.h"
 
 #include <optional>
@@ -14,13 +16,19 @@ namespace velmora::cli {
 struct IonListOptions {
   std::string mode;
   std::optional<std::string> ions;
-  std::string maxCharge = "3";
-  std::string maxMultimer = "3";
+  std::optional<std::string> maxCharge;
+  std::optional<std::string> maxMultimer;
 };
 
 void AddIonListOptions(CLI::App& command, IonListOptions& options);
 
 spectra::Polarity ModePolarity(const std::string& mode);
+
+// The command line's names of the explanation's fields: its options.
+explain::ExplainFieldNames OptionNames();
+
+// The texts of the options given, over the defaults.
+void SetIonListTexts(const IonListOptions& options, explain::ExplainTexts& texts);
 
 // The shipped list of the mode or the user's, within the limits; the
 // failure names the option.

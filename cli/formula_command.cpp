@@ -27,7 +27,7 @@ struct FormulaOptions {
   std::optional<std::string> mass;
   std::optional<std::string> mz;
   std::optional<std::string> ion;
-  std::string tolerance = "5ppm";
+  std::string tolerance = chemistry::ToleranceText(chemistry::Tolerance{}).toStdString();
   std::string elements = QString::fromUtf16(formula::kDefaultElementRanges).toStdString();
   std::string rules = "golden";
   std::optional<std::string> spectrum;
@@ -84,10 +84,6 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
   }
   const auto tolerance = chemistry::ParseTolerance(ArgumentText(options.tolerance));
   if (!tolerance) return OptionFault("--tolerance", tolerance.message());
-  if (!(tolerance->value > 0)) {
-    return OptionFault("--tolerance", QStringLiteral("\"%1\" allows no error at all; give more than 0")
-                                          .arg(ArgumentText(options.tolerance)));
-  }
   query.tolerance = *tolerance;
   auto ranges = formula::ParseElementRanges(ArgumentText(options.elements));
   if (!ranges) return OptionFault("--elements", ranges.message());
@@ -156,9 +152,12 @@ Subcommand AddFormulaCommand(CLI::App& parent) {
   command->add_option("--mz", options->mz, "The observed m/z of an ion; needs --ion.")->type_name("MZ");
   command->add_option("--ion", options->ion, "The ion of --mz in bracket notation, e.g. \"[M+H]+\", \"[M-H]-\".")
       ->type_name("ION");
-  command->add_option("--tolerance", options->tolerance,
-                      "How far the theoretical value may lie from the observed: 5ppm (the default), 0.005Da, 2mDa. "
-                      "With --mz the ppm are of the m/z.")
+  command
+      ->add_option("--tolerance", options->tolerance,
+                   QStringLiteral("How far the theoretical value may lie from the observed: %1 (the default), 0.005Da, "
+                                  "2mDa. With --mz the ppm are of the m/z.")
+                       .arg(QString::fromStdString(options->tolerance))
+                       .toStdString())
       ->type_name("T");
   command->add_option("--elements", options->elements,
                       "Element ranges, default " + options->elements + "; any element, e.g. C0-60H0-120N0-10O0-20Cl0-5Br0-3.")

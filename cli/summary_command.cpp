@@ -111,15 +111,11 @@ Subcommand AddSummaryCommand(CLI::App& parent) {
                       "Spectrum files (MGF, MSP, MassBank, peak list, mzML, mzXML); - or none for standard input.")
       ->type_name(kFileTypeName);
   AddIonListOptions(*command, options->explain.list);
-  command->add_option("--tolerance", options->explain.tolerance,
-                      "How far a peak may lie from an ion's m/z: 5ppm (the default), 0.005Da, 2mDa.")
-      ->type_name("T");
+  AddToleranceOption(*command, options->explain);
   command->add_option("--precursor", options->explain.precursor,
                       "The precursor m/z of MS2 spectra, for files that do not give it.")
       ->type_name("MZ");
-  command->add_option("--min-intensity", options->explain.minIntensity,
-                      "Leave out peaks below this percentage of the highest peak (default 0).")
-      ->type_name("PERCENT");
+  AddMinIntensityOption(*command, options->explain);
   command->add_option("--spectrum", options->explain.spectrum,
                       "Only the spectrum of this index (counting from 1) or, for any other text, this title, in each file.")
       ->type_name("SPECTRUM");

@@ -575,7 +575,7 @@ Expected<Explanation> ExplainWith(std::span<const Peak> input, const ExplainRequ
                                   std::optional<double> precursorMz, std::optional<int> precursorCharge) {
   if (request.ions.empty()) return Failure{QStringLiteral("The ion list is empty."), FailureKind::kRefused};
   if (!(request.tolerance.value > 0))
-    return Failure{QStringLiteral("The tolerance must be above 0."), FailureKind::kRefused};
+    return Failure{chemistry::NoErrorAllowedMessage(request.tolerance), FailureKind::kRefused};
   if (request.top < 1) return Failure{QStringLiteral("The number of hypotheses shown must be at least 1."), FailureKind::kRefused};
   if (request.neutralMass && !(*request.neutralMass > 0))
     return Failure{QStringLiteral("The neutral mass must be above 0."), FailureKind::kRefused};

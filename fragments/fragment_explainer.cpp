@@ -145,7 +145,7 @@ Expected<FragmentExplanation> ExplainFragments(std::span<const Peak> peaks, cons
   if (precursorIon.charge == 0) return Failure{QStringLiteral("the precursor ion must carry a charge"), FailureKind::kRefused};
   if (precursorIon.atoms.IsEmpty() || precursorIon.atoms.HasNegativeCount())
     return Failure{QStringLiteral("the precursor ion must hold atoms and lose none it lacks"), FailureKind::kRefused};
-  if (!(settings.tolerance.value > 0)) return Failure{QStringLiteral("the tolerance must be above 0"), FailureKind::kRefused};
+  if (!(settings.tolerance.value > 0)) return Failure{chemistry::NoErrorAllowedMessage(settings.tolerance), FailureKind::kRefused};
 
   formula::ElementRanges ranges;
   Counts counts;

@@ -1,114 +1,73 @@
 #include "explain_bridge.h"
 
+#include "explain_texts.h"
 #include "explainer.h"
 #include "explanation_report.h"
 #include "ion_list.h"
 #include "ion_species.h"
-#include "molecular_formula.h"
 #include "spectrum_processing.h"
-#include "tolerance.h"
-
-#include <QLocale>
-
-#include <cmath>
 
 namespace velmora::viewer {
 
-struct ExplainRequest {
+struct SpectrumRequest {
   spectra::Polarity polarity = spectra::Polarity::kPositive;
-  explain::IonLimits limits;
   explain::ExplainRequest engine;
 };
 
 namespace {
 
-Failure InField(const QString& field, const Failure& failure) {
-  return Failure{QStringLiteral("%1: %2").arg(field, failure.message), failure.kind};
+// The window's names of the explanation's fields: its boxes.
+explain::ExplainFieldNames FieldNames() {
+  const QString known = QStringLiteral("Known M");
+  return {QStringLiteral("Tolerance"),         known,
+          known,                               QStringLiteral("Precursor"),
+          QStringLiteral("Max charge"),        QStringLiteral("Max multimer"),
+          QStringLiteral("Minimum intensity"), QStringLiteral("Top"),
+          QStringLiteral("Ion list")};
 }
 
-}  // namespace
-
-namespace {
-
-// The known M as a number, or as a formula (which also gives the engine its
-// isotope pattern); neither for an empty text.
-struct KnownMass {
-  std::optional<double> mass;
-  std::optional<chemistry::Formula> formula;
-};
-
-Expected<KnownMass> ReadKnown(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return KnownMass{};
-  bool number = false;
-  const double mass = QLocale::c().toDouble(trimmed, &number);
-  if (number) {
-    if (!std::isfinite(mass) || mass <= 0)
-      return Failure{QStringLiteral("Known M: \"%1\" is not a mass above 0").arg(trimmed)};
-    return KnownMass{mass, std::nullopt};
+// The texts of the boxes, as the command line's options would give them.
+explain::ExplainTexts Texts(const ViewerSettings& settings) {
+  explain::ExplainTexts texts;
+  texts.tolerance = settings.tolerance;
+  explain::SetKnownMass(texts, settings.knownMass);
+  texts.maxCharge = QString::number(settings.maxCharge);
+  texts.maxMultimer = QString::number(settings.maxMultimer);
+  texts.minIntensity = settings.minIntensity;
+  if (!settings.ionListText.isEmpty()) {
+    texts.ionListText = settings.ionListText;
+    texts.ionListSource = settings.ionListFile.isEmpty() ? QStringLiteral("ion list") : settings.ionListFile;
   }
-  Expected<chemistry::Formula> formula = chemistry::ParseFormula(trimmed);
-  if (!formula) return InField(QStringLiteral("Known M"), formula.failure());
-  if (formula->IsEmpty() || formula->HasNegativeCount())
-    return Failure{QStringLiteral("Known M: \"%1\" is not the formula of a molecule").arg(trimmed)};
-  return KnownMass{chemistry::MonoisotopicMass(*formula), *formula};
+  return texts;
 }
 
 }  // namespace
 
 Expected<std::optional<double>> ReadKnownMass(const QString& text) {
-  Expected<KnownMass> known = ReadKnown(text);
-  if (!known) return known.failure();
-  return known->mass;
+  explain::ExplainTexts texts;
+  explain::SetKnownMass(texts, text);
+  return explain::ReadKnownMass(texts, FieldNames());
 }
 
-Expected<std::shared_ptr<const ExplainRequest>> ReadRequest(const ViewerSettings& settings,
-                                                           const spectra::Spectrum& spectrum, const QString& place) {
-  auto request = std::make_shared<ExplainRequest>();
+Expected<std::shared_ptr<const SpectrumRequest>> ReadRequest(const ViewerSettings& settings,
+                                                            const spectra::Spectrum& spectrum, const QString& place) {
+  auto request = std::make_shared<SpectrumRequest>();
   Expected<spectra::Polarity> polarity = ChosenPolarity(settings.mode, spectrum, place);
   if (!polarity) return polarity.failure();
   request->polarity = *polarity;
-  explain::ExplainRequest& engine = request->engine;
-  Expected<chemistry::Tolerance> tolerance = chemistry::ParseTolerance(settings.tolerance);
-  if (!tolerance) return InField(QStringLiteral("Tolerance"), tolerance.failure());
-  engine.tolerance = *tolerance;
-  Expected<KnownMass> known = ReadKnown(settings.knownMass);
-  if (!known) return known.failure();
-  engine.neutralMass = known->mass;
-  engine.formula = known->formula;
-  Expected<double> minimum = ParseMinIntensity(settings.minIntensity);
-  if (!minimum) return minimum.failure();
-  engine.minIntensityPercent = *minimum;
-  request->limits.maxCharge = settings.maxCharge;
-  request->limits.maxMultimer = settings.maxMultimer;
-  engine.maxCharge = settings.maxCharge;
-  if (settings.ionListText.isEmpty()) {
-    engine.ions = explain::LimitIonList(explain::DefaultIonList(request->polarity), request->limits);
-  } else {
-    const QString source = settings.ionListFile.isEmpty() ? QStringLiteral("ion list") : settings.ionListFile;
-    Expected<explain::IonList> ions =
-        explain::ReadIonList(settings.ionListText, source, request->polarity, request->limits);
-    if (!ions) return InField(QStringLiteral("Ion list"), ions.failure());
-    engine.ions = std::move(ions).value();
-  }
-  if (engine.ions.empty())
-    return Failure{QStringLiteral("Ion list: no ion is left within charge %1 and multimer %2")
-                       .arg(settings.maxCharge)
-                       .arg(settings.maxMultimer),
-                   FailureKind::kRefused};
-  return std::shared_ptr<const ExplainRequest>(std::move(request));
+  Expected<explain::ExplainRequest> engine = explain::ReadExplainRequest(Texts(settings), *polarity, FieldNames());
+  if (!engine) return engine.failure();
+  request->engine = std::move(*engine);
+  return std::shared_ptr<const SpectrumRequest>(std::move(request));
 }
 
 Expected<Answer> ExplainSpectrum(spectra::Spectrum spectrum, const QString& spectrumName,
-                                      const ExplainRequest& request) {
-  explain::ExplainRequest engine = request.engine;
-  // A product-ion scan is explained by its precursor, as the command line does.
-  if (spectrum.msLevel >= 2 && spectrum.precursorMz) {
-    engine.precursorMz = spectrum.precursorMz;
-    engine.precursorCharge = spectrum.precursorCharge;
-  }
-  Expected<explain::Explanation> answer = explain::Explain(spectrum.peaks, engine);
+                                 const SpectrumRequest& request) {
+  // As the command line does: a product-ion scan by its precursor, and a
+  // spectrum of the other polarity or an MS2 one without a precursor refused.
+  Expected<explain::Explanation> answer = explain::ExplainSpectrum(spectrum, request.engine, request.polarity);
   if (!answer) return Failure{QStringLiteral("%1: %2").arg(spectrumName, answer.message()), answer.failure().kind};
+  const explain::ExplainRequest& engine = request.engine;
 
   Answer explanation;
   explanation.spectrumName = spectrumName;
@@ -130,7 +89,7 @@ Expected<Answer> ExplainSpectrum(spectra::Spectrum spectrum, const QString& spec
     }
     explanation.hypotheses.push_back(std::move(hypothesis));
   }
-  explanation.engine = std::make_shared<const EngineAnswer>(EngineAnswer{std::move(engine), std::move(answer).value()});
+  explanation.engine = std::make_shared<const EngineAnswer>(EngineAnswer{engine, std::move(answer).value()});
   return explanation;
 }
 

@@ -18,7 +18,8 @@
 
 namespace velmora::viewer {
 
-struct ExplainRequest;  // the engine's terms with the limits they were read with
+// The engine's request for one spectrum and the polarity it was read for.
+struct SpectrumRequest;
 
 struct EngineAnswer {
   explain::ExplainRequest request;
@@ -26,15 +27,15 @@ struct EngineAnswer {
 };
 
 // Reads the settings for one spectrum; place names the spectrum in messages.
-Expected<std::shared_ptr<const ExplainRequest>> ReadRequest(const ViewerSettings& settings,
-                                                           const spectra::Spectrum& spectrum, const QString& place);
+Expected<std::shared_ptr<const SpectrumRequest>> ReadRequest(const ViewerSettings& settings,
+                                                            const spectra::Spectrum& spectrum, const QString& place);
 
 // The engine's answer for the spectrum. Runs on a worker thread.
 Expected<Answer> ExplainSpectrum(spectra::Spectrum spectrum, const QString& spectrumName,
-                                      const ExplainRequest& request);
+                                 const SpectrumRequest& request);
 
-// The known neutral mass: empty text for an unknown M, a number, or a
-// formula whose monoisotopic mass it is.
+// The known neutral mass of the Known M box: empty text for an unknown M, a
+// number, or a formula whose monoisotopic mass it is.
 Expected<std::optional<double>> ReadKnownMass(const QString& text);
 
 // One line of an ion list as the editing dialog shows it.

@@ -107,6 +107,7 @@ class SpectrumWindow : public QMainWindow {
   void StartExplaining();
   void OnExplainFinished(QFutureWatcher<ExplanationResult>* watcher, int job);
   void ShowExplanation(SharedAnswer explanation);
+  QString SkippedNotice() const;  // " 1 spectrum of the file skipped: ...", or empty
   void OnHypothesisChosen();
   void StartFormulas(int hypothesis);
   void OnPeakRowChosen();

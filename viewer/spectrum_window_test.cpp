@@ -434,16 +434,17 @@ TEST_F(SpectrumWindowTest, FromFileExplainsEachSpectrumOfARunInItsOwnIonMode) {
 
 TEST_F(SpectrumWindowTest, ASpectrumOfARunThatCannotBeDecodedIsNamedAndTheOthersListed) {
   QSignalSpy status(window_.get(), &SpectrumWindow::statusChanged);
-  QSignalSpy shown(window_.get(), &SpectrumWindow::explanationShown);
   window_->OpenFiles({RunFixture("bad_array.mzML")});
-  ASSERT_TRUE(shown.wait(kWorkLimitMs)) << window_->statusText().toStdString();
+  // The first spectrum is a product-ion scan without a precursor m/z, which
+  // is refused as the command line refuses it.
+  WaitForStatus(status, QStringLiteral("an MS2 spectrum without a precursor m/z"));
   EXPECT_EQ(Column(Control<QTableView>("spectrumChooser"), 0), (QStringList{"1", "3"}));
   QStringList said;
   for (const QList<QVariant>& line : status) said << line.front().toString();
   const QString skipped = RunFixture("bad_array.mzML") + QStringLiteral(", spectrum 2 (\"caffeine [M+H]+\")");
   EXPECT_TRUE(said.filter(QStringLiteral("2 spectra read; 1 skipped (") + skipped).size() == 1)
       << said.join(u'\n').toStdString();
-  // Still said once the first spectrum is explained.
+  // Still said once the first spectrum is explained, or refused.
   EXPECT_TRUE(window_->statusText().contains(QStringLiteral("1 spectrum of the file skipped: ") + skipped))
       << window_->statusText().toStdString();
 }

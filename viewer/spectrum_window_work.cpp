@@ -128,13 +128,15 @@ void SpectrumWindow::OnReadFinished(QFutureWatcher<CatalogueResult>* watcher, co
     const QSignalBlocker block(fileChooser_);
     fileChooser_->setCurrentIndex(index);
   }
-  ShowCatalogue(index);
   const int count = static_cast<int>(catalogue->spectra.size());
   QString message = QStringLiteral("%1: %2 %3 read").arg(source).arg(count).arg(count == 1 ? "spectrum" : "spectra");
   if (!catalogue->skipped.empty()) {
     message += QStringLiteral("; %1 skipped (%2)").arg(catalogue->skipped.size()).arg(catalogue->skipped.front().message);
   }
+  // Said before the first spectrum is chosen, so that a setting that does
+  // not read, said then, stays in view.
   SetStatus(message + QLatin1Char('.'));
+  ShowCatalogue(index);
   StartNextRead();
 }
 
@@ -251,7 +253,8 @@ void SpectrumWindow::OnExplainFinished(QFutureWatcher<ExplanationResult>* watche
   if (closing_ || job != explainJob_) return;
   ExplanationResult result = watcher->future().result();
   if (!result) {
-    SetStatus(result.message());
+    const QString skipped = SkippedNotice();
+    SetStatus(skipped.isEmpty() ? result.message() : result.message() + QLatin1Char('.') + skipped);
     return;
   }
   ShowExplanation(std::make_shared<const Answer>(std::move(result).value()));
@@ -276,16 +279,18 @@ void SpectrumWindow::ShowExplanation(SharedAnswer explanation) {
                         .arg(explanation_->spectrum.peaks.size())
                         .arg(hypotheses)
                         .arg(hypotheses == 1 ? "hypothesis" : "hypotheses");
-  // What was skipped in the file stays said while its spectra are shown.
-  if (currentFile_ >= 0) {
-    const std::vector<Failure>& skipped = files_[static_cast<std::size_t>(currentFile_)]->skipped;
-    if (!skipped.empty())
-      message += QStringLiteral(" %1 of the file skipped: %2")
-                     .arg(skipped.size() == 1 ? QStringLiteral("1 spectrum") : QStringLiteral("%1 spectra").arg(skipped.size()),
-                          skipped.front().message);
-  }
-  SetStatus(message);
+  SetStatus(message + SkippedNotice());
   emit explanationShown();
+}
+
+QString SpectrumWindow::SkippedNotice() const {
+  // What was skipped in the file stays said while its spectra are shown.
+  if (currentFile_ < 0) return {};
+  const std::vector<Failure>& skipped = files_[static_cast<std::size_t>(currentFile_)]->skipped;
+  if (skipped.empty()) return {};
+  return QStringLiteral(" %1 of the file skipped: %2")
+      .arg(skipped.size() == 1 ? QStringLiteral("1 spectrum") : QStringLiteral("%1 spectra").arg(skipped.size()),
+           skipped.front().message);
 }
 
 void SpectrumWindow::OnHypothesisChosen() {

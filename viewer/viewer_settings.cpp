@@ -2,11 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSettings>
 
 #include <algorithm>
-#include <cmath>
 
 namespace velmora::viewer {
 namespace {
@@ -104,15 +102,7 @@ Expected<spectra::Polarity> ChosenPolarity(IonModeChoice mode, const spectra::Sp
 }
 
 Expected<double> ParseMinIntensity(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return 0.0;
-  bool ok = false;
-  QString number = trimmed;
-  if (number.endsWith(QLatin1Char('%'))) number.chop(1);
-  const double value = QLocale::c().toDouble(number.trimmed(), &ok);
-  if (!ok || !std::isfinite(value) || value < 0 || value > 100)
-    return Failure{QStringLiteral("Minimum intensity: \"%1\" is not a percentage from 0 to 100").arg(trimmed)};
-  return value;
+  return explain::ReadMinIntensity(text, QStringLiteral("Minimum intensity"));
 }
 
 }  // namespace velmora::viewer

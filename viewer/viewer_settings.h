@@ -6,6 +6,7 @@
 // read gives a message naming its field.
 
 #include "expected.h"
+#include "explain_texts.h"
 #include "spectrum.h"
 
 #include <QString>
@@ -21,19 +22,20 @@ enum class IonModeChoice { kPositive, kNegative, kFromFile };
 
 struct ViewerSettings {
   IonModeChoice mode = IonModeChoice::kPositive;
-  QString tolerance = QStringLiteral("5ppm");
+  // The defaults of the explanation's reader (explain_texts.h).
+  QString tolerance = explain::ExplainTexts{}.tolerance;
   QString knownMass;  // empty: M unknown; a number or a formula
-  int maxCharge = 3;
-  int maxMultimer = 3;
-  QString minIntensity = QStringLiteral("0");  // percent of the base peak
+  int maxCharge = explain::IonLimits{}.maxCharge;
+  int maxMultimer = explain::IonLimits{}.maxMultimer;
+  QString minIntensity = explain::ExplainTexts{}.minIntensity;  // percent of the base peak
   // The user's ion list, one notation per line; empty: the mode's default.
   QString ionListText;
   QString ionListFile;  // where the user's list was loaded from, for the label
 };
 
 // The highest values the spin boxes take, the command line's limits.
-inline constexpr int kMaxChargeLimit = 100;
-inline constexpr int kMaxMultimerLimit = 100;
+inline constexpr int kMaxChargeLimit = chemistry::kMaxIonCharge;
+inline constexpr int kMaxMultimerLimit = chemistry::kMaxIonMultimer;
 
 // The settings of the last run; the defaults above for what was never saved.
 ViewerSettings LoadViewerSettings(QSettings& store);
@@ -52,8 +54,8 @@ void RememberLastFolder(QSettings& store, const QString& openedFile);
 Expected<spectra::Polarity> ChosenPolarity(IonModeChoice mode, const spectra::Spectrum& spectrum,
                                            const QString& spectrumPlace);
 
-// The minimum relative intensity in percent, 0 to 100; the message names the
-// field.
+// The minimum relative intensity in percent, 0 to 100, as the explanation
+// reads it; the message names the field.
 Expected<double> ParseMinIntensity(const QString& text);
 
 }  // namespace velmora::viewer
