@@ -60,7 +60,20 @@ std::vector<Feature> CutElutionPeaks(const CentroidRun& run, const MassTrace& tr
     const std::uint32_t c = trace.centroids[static_cast<std::size_t>(i)];
     if (c != kNoCentroid) raw[static_cast<std::size_t>(i)] = run.intensity(c);
   }
-  const std::vector<double> smooth = Smoothed(raw, shape.smoothing);
+  // A bridged gap is a height not measured, not a height of 0: it is
+  // interpolated before smoothing, so that it cannot make a valley.
+  std::vector<double> filled = raw;
+  for (int i = 0, last = -1; i < n; ++i) {
+    if (trace.centroids[static_cast<std::size_t>(i)] == kNoCentroid) continue;
+    if (last >= 0 && i - last > 1) {
+      for (int k = last + 1; k < i; ++k)
+        filled[static_cast<std::size_t>(k)] =
+            raw[static_cast<std::size_t>(last)] + (raw[static_cast<std::size_t>(i)] - raw[static_cast<std::size_t>(last)]) *
+                                                      (k - last) / (i - last);
+    }
+    last = i;
+  }
+  const std::vector<double> smooth = Smoothed(filled, shape.smoothing);
   const auto s = [&smooth](int i) { return smooth[static_cast<std::size_t>(i)]; };
 
   std::vector<int> maxima;
@@ -116,7 +129,17 @@ std::vector<Feature> CutElutionPeaks(const CentroidRun& run, const MassTrace& tr
     if (feature.profile.empty()) continue;
     const std::vector<TracePoint>& points = feature.profile;
     feature.mz = weightedMz / weight;
-    feature.rt = points[apex].rt;
+    // The apex time from the smoothed heights, between scans by the
+    // parabola through the top three: the raw top wanders with the jitter.
+    feature.rt = run.rt(trace.firstScan + top);
+    if (top > left && top < right) {
+      const double curve = s(top - 1) - 2 * s(top) + s(top + 1);
+      if (curve < 0) {
+        const double shift = std::clamp(0.5 * (s(top - 1) - s(top + 1)) / curve, -0.5, 0.5);
+        const int beside = shift > 0 ? top + 1 : top - 1;
+        feature.rt += std::fabs(shift) * (run.rt(trace.firstScan + beside) - feature.rt);
+      }
+    }
     feature.rtStart = points.front().rt;
     feature.rtEnd = points.back().rt;
     feature.intensity = points[apex].intensity;

@@ -3,6 +3,7 @@
 
 #include "elution_peaks.h"
 #include "feature.h"
+#include "isotope_traces.h"
 #include "mass_traces.h"
 #include "spectrum_processing.h"
 #include "spectrum_reading.h"
@@ -158,16 +159,22 @@ Expected<FeatureRun> FindFeatures(const QString& path, const FeatureSettings& se
   const std::vector<MassTrace> traces = BuildMassTraces(centroids, traceSettings);
   Report(work, 0.7);
 
+  // Every elution peak is a candidate isotope; the thresholds apply to the
+  // monoisotopic features once their isotopes are joined.
+  std::vector<Feature> peaks;
   for (std::size_t t = 0; t < traces.size(); ++t) {
     if (t % 1024 == 0) {
       if (Stopped(work)) return StoppedFailure(path);
-      Report(work, 0.7 + 0.3 * static_cast<double>(t) / static_cast<double>(traces.size()));
+      Report(work, 0.7 + 0.2 * static_cast<double>(t) / static_cast<double>(traces.size()));
     }
-    for (Feature& feature : CutElutionPeaks(centroids, traces[t], run.noiseLevel)) {
-      if (feature.scans < settings.minScans || feature.intensity < settings.minIntensity || feature.snr < settings.minSnr)
-        continue;
-      run.features.push_back(std::move(feature));
-    }
+    for (Feature& feature : CutElutionPeaks(centroids, traces[t], run.noiseLevel)) peaks.push_back(std::move(feature));
+  }
+  IsotopeRules rules;
+  rules.tolerance = settings.tolerance;
+  for (Feature& feature : JoinIsotopes(std::move(peaks), run.polarity, rules)) {
+    if (feature.scans < settings.minScans || feature.intensity < settings.minIntensity || feature.snr < settings.minSnr)
+      continue;
+    run.features.push_back(std::move(feature));
   }
   std::sort(run.features.begin(), run.features.end(), [](const Feature& a, const Feature& b) {
     return a.mz != b.mz ? a.mz < b.mz : a.rt < b.rt;

@@ -31,56 +31,90 @@ std::size_t CentroidRun::Bytes() const {
 
 namespace {
 
-// The unused centroid of the scan nearest mz within the tolerance.
-std::uint32_t Nearest(const CentroidRun& run, const std::vector<bool>& used, int scan, double mz, double width) {
-  const std::uint32_t first = run.begin(scan);
-  const std::uint32_t last = run.end(scan);
-  std::uint32_t low = first;
-  std::uint32_t count = last - first;
-  // The first centroid at or above mz - width.
+// The first centroid of the scan at or above mz.
+std::uint32_t LowerBound(const CentroidRun& run, int scan, double mz) {
+  std::uint32_t low = run.begin(scan);
+  std::uint32_t count = run.end(scan) - low;
   while (count > 0) {
     const std::uint32_t step = count / 2;
-    if (run.mz(low + step) < mz - width) {
+    if (run.mz(low + step) < mz) {
       low += step + 1;
       count -= step + 1;
     } else {
       count = step;
     }
   }
+  return low;
+}
+
+// Whether the scan has a centroid within width of mz.
+bool HasCentroidNear(const CentroidRun& run, int scan, double mz, double width) {
+  const std::uint32_t c = LowerBound(run, scan, mz - width);
+  return c < run.end(scan) && run.mz(c) <= mz + width;
+}
+
+// The unused centroid of the scan within the tolerance of mz that best
+// continues a trace last seen at `height`: the m/z distance in tolerances
+// plus half the log of the height ratio, so that a noise peak a little
+// nearer the trace's m/z than the ion's own centroid does not take its place.
+std::uint32_t Continuation(const CentroidRun& run, const std::vector<bool>& used, int scan, double mz, double width,
+                           double height) {
   std::uint32_t best = kNoCentroid;
-  double bestDistance = width;
-  for (std::uint32_t c = low; c < last && run.mz(c) <= mz + width; ++c) {
-    const double distance = std::fabs(run.mz(c) - mz);
-    if (!used[c] && distance <= bestDistance) {
-      if (best == kNoCentroid || distance < bestDistance) best = c;
-      bestDistance = distance;
+  double bestScore = HUGE_VAL;
+  for (std::uint32_t c = LowerBound(run, scan, mz - width); c < run.end(scan) && run.mz(c) <= mz + width; ++c) {
+    if (used[c]) continue;
+    const double score = std::fabs(run.mz(c) - mz) / width + 0.5 * std::fabs(std::log(run.intensity(c) / height));
+    if (score < bestScore) {
+      best = c;
+      bestScore = score;
     }
   }
   return best;
 }
 
+// A trace as it grows: its weighted mean m/z, and the spread of its
+// centroids' m/z, which narrows the window once the trace has enough of
+// them: an ion's centroids scatter by a ppm or two, so a neighbour a few
+// ppm off is not taken in where the two meet.
 struct Growth {
   double weightedMz = 0;
   double weight = 0;
+  int count = 0;
+  double mean = 0;
+  double squares = 0;
   double Center() const { return weightedMz / weight; }
   void Add(double mz, double intensity) {
     weightedMz += mz * intensity;
     weight += intensity;
+    ++count;
+    const double delta = mz - mean;
+    mean += delta / count;
+    squares += delta * (mz - mean);
   }
+  double Width(double tolerance) const {
+    if (count < kSpreadPoints) return tolerance;
+    const double spread = std::sqrt(squares / (count - 1));
+    return std::min(tolerance, std::max(kSpreads * spread, tolerance / 3));
+  }
+  static constexpr int kSpreadPoints = 5;
+  static constexpr double kSpreads = 4;
 };
 
 // The centroids of one direction from the seed's scan, in the order met.
 void Extend(const CentroidRun& run, std::vector<bool>& used, const TraceSettings& settings, int seedScan, int step,
             Growth& growth, std::vector<std::uint32_t>& found, std::vector<int>& scans) {
   int gap = 0;
+  double height = growth.weight;  // the seed's
   for (int scan = seedScan + step; scan >= 0 && scan < run.scanCount(); scan += step) {
     const double center = growth.Center();
-    const std::uint32_t c = Nearest(run, used, scan, center, settings.tolerance.AbsoluteAt(center));
+    const std::uint32_t c =
+        Continuation(run, used, scan, center, growth.Width(settings.tolerance.AbsoluteAt(center)), height);
     if (c == kNoCentroid) {
       if (++gap > settings.maxGap) break;
       continue;
     }
     gap = 0;
+    height = run.intensity(c);
     used[c] = true;
     growth.Add(run.mz(c), run.intensity(c));
     found.push_back(c);
@@ -155,9 +189,8 @@ double EstimateNoiseLevel(const CentroidRun& run, const chemistry::Tolerance& to
   const int stride = std::max(1, scans / kSampledScans);
   std::vector<float> lone;
   double lowest = HUGE_VAL;
-  const std::vector<bool> none(run.size(), false);
   const auto hasNeighbour = [&](int scan, double mz) {
-    return scan >= 0 && scan < scans && Nearest(run, none, scan, mz, tolerance.AbsoluteAt(mz)) != kNoCentroid;
+    return scan >= 0 && scan < scans && HasCentroidNear(run, scan, mz, tolerance.AbsoluteAt(mz));
   };
   for (int scan = 0; scan < scans; scan += stride) {
     for (std::uint32_t c = run.begin(scan); c < run.end(scan); ++c) {

@@ -68,10 +68,12 @@ struct MassTrace {
 
 // Every trace of the run, the most intense seed first. A seed is an unused
 // centroid at or above the seed intensity; its trace is extended both ways,
-// taking in each scan the unused centroid nearest the trace's weighted mean
-// m/z within the tolerance (so a slowly drifting m/z is followed), until
-// more than maxGap scans in a row have none. Each centroid belongs to at
-// most one trace.
+// taking in each scan an unused centroid within the tolerance of the
+// trace's weighted mean m/z (so a slowly drifting m/z is followed), the one
+// nearest that m/z and the last height together, until more than maxGap
+// scans in a row have none. Once a trace has five centroids the window
+// narrows to four standard deviations of their m/z (not below a third of
+// the tolerance). Each centroid belongs to at most one trace.
 std::vector<MassTrace> BuildMassTraces(const CentroidRun& run, const TraceSettings& settings);
 
 // The run's noise level: the median intensity of the centroids that have no

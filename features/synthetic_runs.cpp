@@ -80,7 +80,8 @@ Expected<void> SyntheticRunBuilder::Add(const ElutingCompound& compound) {
     ion.ion = chemistry::IonNotation(*species);
     ion.charge = species->charge;
     ion.rt = compound.rt;
-    ion.mz = chemistry::IonMz(*species, mass);
+    const double shift = 1 + compound.mzShiftPpm * 1e-6;
+    ion.mz = chemistry::IonMz(*species, mass) * shift;
     ion.height = compound.height * relative;
     ion.fwhm = compound.fwhm;
     ion.tailing = compound.tailing;
@@ -88,7 +89,7 @@ Expected<void> SyntheticRunBuilder::Add(const ElutingCompound& compound) {
     for (std::size_t k = 0; k < pattern->relative.size(); ++k) {
       // The pattern's masses are of the neutral formula; the ion lacks (or
       // carries) the electrons of its charge.
-      ion.isotopeMz.push_back((pattern->mass[k] - species->charge * chemistry::kElectronMass) / z);
+      ion.isotopeMz.push_back((pattern->mass[k] - species->charge * chemistry::kElectronMass) / z * shift);
       ion.isotopeRelative.push_back(pattern->relative[k]);
     }
     truth_.push_back(std::move(ion));

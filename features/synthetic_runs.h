@@ -76,6 +76,9 @@ struct ElutingCompound {
   double height = 1e6;  // of the first ion's monoisotopic peak
   double tailing = 0;
   std::vector<std::pair<QString, double>> ions;  // notation, relative height
+  // Every m/z moved by this much: an unrelated compound a few ppm from a
+  // real one, for the runs that test how close two ions may lie.
+  double mzShiftPpm = 0;
 };
 
 struct SyntheticRun {

@@ -21,8 +21,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <exception>
+#include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -137,6 +140,20 @@ void TakeLibraryFields(const pappso::QualifiedMassSpectrum& q, Spectrum& spectru
   }
 }
 
+// The id of the file's <run> element, read from its start.
+std::optional<QString> RunElementId(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  std::unique_ptr<GzipReadDevice> plain;
+  if (IsGzip(file.peek(2))) plain = std::make_unique<GzipReadDevice>(file);
+  QXmlStreamReader xml(plain ? static_cast<QIODevice*>(plain.get()) : &file);
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"run")
+      return xml.attributes().value(QLatin1String("id")).toString();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Expected<ReadSummary> ReadRun(const QString& path, const QString& name, SpectrumFormat format, SpectrumHandler& handler) {
@@ -156,7 +173,18 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
     pappso::MsFileAccessor accessor(path, QStringLiteral("run"));
     const auto runs = accessor.getMsRunIds();
     if (runs.empty()) return Failure{QStringLiteral("%1: holds no %2 run").arg(name, formatName), FailureKind::kInvalidInput};
-    reader = accessor.msRunReaderSp(runs.front());
+    try {
+      reader = accessor.msRunReaderSp(runs.front());
+    } catch (const std::exception&) {
+      // The library names the run by the id of the <mzML> element and then
+      // looks for a <run> of that id; a valid file whose two ids differ is
+      // read by the id of its <run>.
+      const std::optional<QString> runId = RunElementId(path);
+      if (!runId || *runId == runs.front()->getRunId()) throw;
+      auto renamed = std::make_shared<pappso::MsRunId>(*runs.front());
+      renamed->setRunId(*runId);
+      reader = accessor.msRunReaderSp(renamed);
+    }
   } catch (const std::exception& error) {
     return Failure{QStringLiteral("%1: cannot be read as %2 (the file is cut short or damaged): %3")
                        .arg(name, formatName, ExceptionMessage(error)),

@@ -93,6 +93,8 @@ const SamePeaksCase kSamePeaks[] = {
     {"mzml_gzipped", "run.mzML.gz", SpectrumFormat::kMzMl, "2"},
     {"mzml_zlib_arrays", "run_zlib.mzML", SpectrumFormat::kMzMl, "2"},
     {"mzml_numpress_arrays", "run_numpress.mzML", SpectrumFormat::kMzMl, "2", 1e-7},
+    // The same with the <mzML> id unlike the <run> id, unindexed.
+    {"mzml_whose_run_id_differs", "run_ids_differ.mzML", SpectrumFormat::kMzMl, "2"},
     {"mzxml", "run.mzXML", SpectrumFormat::kMzXml, "2"},
     {"mzxml_gzipped", "run.mzXML.gz", SpectrumFormat::kMzXml, "scan=2"},
     {"mzml_without_start_time", "run_no_start_time.mzML", SpectrumFormat::kMzMl, "2"},
