@@ -76,6 +76,11 @@ std::vector<Feature> CutElutionPeaks(const CentroidRun& run, const MassTrace& tr
   const std::vector<double> smooth = Smoothed(filled, shape.smoothing);
   const auto s = [&smooth](int i) { return smooth[static_cast<std::size_t>(i)]; };
 
+  // A trace that is highest at its first or last scan, inside the run, is
+  // the flank of a peak whose top went to another trace (an ion a few ppm
+  // away that eluted next to it): no elution peak of its own.
+  const bool openStart = trace.firstScan > 0;
+  const bool openEnd = trace.lastScan() < run.scanCount() - 1;
   std::vector<int> maxima;
   for (int i = 0; i < n; ++i) {
     const bool risen = i == 0 || s(i) > s(i - 1);
@@ -103,6 +108,7 @@ std::vector<Feature> CutElutionPeaks(const CentroidRun& run, const MassTrace& tr
   std::vector<Feature> features;
   for (std::size_t m = 0; m < maxima.size(); ++m) {
     const int top = maxima[m];
+    if ((top == 0 && openStart) || (top == n - 1 && openEnd)) continue;
     int left = m == 0 ? 0 : Valley(smooth, maxima[m - 1], top);
     int right = m + 1 == maxima.size() ? n - 1 : Valley(smooth, top, maxima[m + 1]);
     const double edge = shape.edgeShare * s(top);

@@ -121,23 +121,15 @@ std::vector<Feature> JoinIsotopes(std::vector<Feature> features, spectra::Polari
       // A +2 without its +1 says a chlorine or bromine only; a 13C2 needs its 13C.
       if (plus2 >= 0) {
         found.push_back(static_cast<std::size_t>(plus2));
-        // +3 and +4: each the 13C peak of the one before, at most as much
-        // higher as a +1 may be; or a second chlorine or bromine.
-        double spacing = heavy ? kHeavySpacing : kCarbon13TwoSpacing;
-        long before = plus2;
+        // +3 and +4: the 13C peaks of the +2, at most as much above it as
+        // a +1 may be (+3) or at most 1.1 times it (+4); for a chlorine or
+        // bromine +2 also a second one at +4.
+        const double spacing2 = heavy ? kHeavySpacing : kCarbon13TwoSpacing;
         for (int k = 3; k <= 4; ++k) {
-          long next = partner(mono, m.mz + (spacing + chemistry::kCarbon13Spacing) / z, width);
-          if (next >= 0 && ratio(next) / ratio(before) <= 2 * model[1] + 0.03) {
-            spacing += chemistry::kCarbon13Spacing;
-          } else if (k == 4 && heavy) {
-            next = partner(mono, m.mz + 2 * kHeavySpacing / z, width);
-            if (next >= 0 && !(ratio(next) / ratio(plus2) >= 0.05 && ratio(next) / ratio(plus2) <= 1.1)) next = -1;
-          } else {
-            next = -1;
-          }
-          if (next < 0) break;
-          found.push_back(static_cast<std::size_t>(next));
-          before = next;
+          const double limit = k == 3 ? 2 * model[1] + 0.03 : 1.1;
+          long next = partner(mono, m.mz + (spacing2 + (k - 2) * chemistry::kCarbon13Spacing) / z, width);
+          if (next < 0 && k == 4 && heavy) next = partner(mono, m.mz + 2 * kHeavySpacing / z, width);
+          if (next >= 0 && ratio(next) / ratio(plus2) <= limit) found.push_back(static_cast<std::size_t>(next));
         }
       }
       // A charge above 1 needs its own +1 (half a unit apart for 2+), which

@@ -14,9 +14,9 @@
 //       with its +1;
 //   +2 at a chlorine, bromine or sulfur spacing: 0.02 to 2.3 times the
 //       monoisotopic height (one sulfur gives 0.045, two bromines 1.95);
-//   +3 and +4: the 13C peak of the one before, at most twice the model's
-//       +1 ratio (and 0.03) above it; or for +4 a second chlorine or
-//       bromine at 0.05 to 1.1 times the +2.
+//   +3 and +4: the 13C peaks of the +2, the +3 at most twice the model's
+//       +1 ratio (and 0.03) of the +2, the +4 at most 1.1 times the +2;
+//       after a chlorine or bromine +2 the +4 may be a second one.
 // So an unrelated ion that happens to co-elute one unit higher is not taken
 // in: its height or its profile gives it away.
 
