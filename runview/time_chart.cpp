@@ -116,7 +116,12 @@ void TimeChart::PanBy(double fraction) {
 void TimeChart::FitIntensityAxis() {
   const auto [from, to] = VisibleRange();
   const double top = HighestIn(from, to);
-  axisY_->setRange(0, top > 0 ? top * kHeadroom : 1.0);
+  const double height = top > 0 ? top * kHeadroom : 1.0;
+  // Round ticks, as on the time axis.
+  axisY_->setTickType(QValueAxis::TicksDynamic);
+  axisY_->setTickAnchor(0);
+  axisY_->setTickInterval(NiceStep(height / 5));
+  axisY_->setRange(0, height);
 }
 
 double TimeChart::TimeAt(double viewX) const {

@@ -6,7 +6,9 @@
 #include "combination_window.h"
 #include "program_folder.h"
 #include "program_windows.h"
+#include "run_window.h"
 #include "spectrum_window.h"
+#include "synthetic_runs.h"
 #include "start_window.h"
 #include "table_window.h"
 #include "viewer_settings.h"
@@ -79,6 +81,56 @@ bool RenderSpectrumWindow(const QString& folder, bool dark) {
   return ok;
 }
 
+// The run window on a synthetic run of five compounds, each as several
+// ions, the caffeine group chosen; its settings in a scratch file.
+bool RenderRunWindow(const QString& folder) {
+  QTemporaryDir scratch;
+  velmora::viewer::SetViewerSettingsFileForTesting(scratch.filePath(QStringLiteral("settings.ini")));
+  velmora::features::RunShape shape;
+  shape.rtEnd = 300;
+  velmora::features::SyntheticRunBuilder builder(shape, 7);
+  const std::vector<velmora::features::ElutingCompound> compounds = {
+      {QStringLiteral("caffeine"), QStringLiteral("C8H10N4O2"), 62, 6, 3e6, 0.3,
+       {{QStringLiteral("[M+H]+"), 1.0}, {QStringLiteral("[M+Na]+"), 0.45}, {QStringLiteral("[M+K]+"), 0.15},
+        {QStringLiteral("[2M+Na]+"), 0.1}}},
+      {QStringLiteral("tryptophan"), QStringLiteral("C11H12N2O2"), 95, 7, 1.5e6, 0,
+       {{QStringLiteral("[M+H]+"), 1.0}, {QStringLiteral("[M+Na]+"), 0.3}, {QStringLiteral("[M+NH4]+"), 0.2}}},
+      {QStringLiteral("cortisol"), QStringLiteral("C21H30O5"), 170, 8, 2e6, 0.2,
+       {{QStringLiteral("[M+H]+"), 1.0}, {QStringLiteral("[M+Na]+"), 0.6}, {QStringLiteral("[M+NH4]+"), 0.3}}},
+      {QStringLiteral("adenosine"), QStringLiteral("C10H13N5O4"), 40, 5, 8e5, 0,
+       {{QStringLiteral("[M+H]+"), 1.0}, {QStringLiteral("[M+Na]+"), 0.25}}},
+      {QStringLiteral("testosterone"), QStringLiteral("C19H28O2"), 230, 9, 1.2e6, 0,
+       {{QStringLiteral("[M+H]+"), 1.0}, {QStringLiteral("[M+Na]+"), 0.2}, {QStringLiteral("[M+K]+"), 0.1}}},
+  };
+  for (const auto& compound : compounds) (void)builder.Add(compound);
+  const QString path = scratch.filePath(QStringLiteral("synthetic_run.mzML"));
+  bool ok = false;
+  if (!velmora::features::WriteMzMl(path, builder.Build().scans)) {
+    std::fprintf(stderr, "could not write the synthetic run\n");
+  } else {
+    velmora::runview::RunWindow window;
+    window.resize(1500, 940);
+    window.show();
+    QSignalSpy found(&window, &velmora::runview::RunWindow::answerShown);
+    window.OpenRun(path);
+    if (found.wait(60000)) {
+      QSignalSpy ended(&window, &velmora::runview::RunWindow::workEnded);
+      if (window.busy()) ended.wait(30000);
+      // The group of caffeine's ions (M = 194.0804) chosen.
+      auto* groups = window.findChild<QTableView*>(QStringLiteral("groupTable"));
+      for (int row = 0; groups && row < groups->model()->rowCount(); ++row)
+        if (groups->model()->index(row, 1).data().toString().startsWith(QStringLiteral("194.08"))) groups->selectRow(row);
+      if (window.busy()) ended.wait(30000);
+      ok = Save(window, folder, QStringLiteral("run-window.png"));
+    } else {
+      std::fprintf(stderr, "no features to show: %s\n", qPrintable(window.statusText()));
+    }
+    window.close();
+  }
+  velmora::viewer::SetViewerSettingsFileForTesting(QString());
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,5 +179,6 @@ int main(int argc, char** argv) {
 
   ok = RenderSpectrumWindow(folder, false) && ok;
   ok = RenderSpectrumWindow(folder, true) && ok;
+  ok = RenderRunWindow(folder) && ok;
   return ok && tabs ? 0 : 1;
 }
