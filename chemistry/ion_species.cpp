@@ -261,7 +261,96 @@ double NeutralMass(const IonSpecies& ion, double mz) {
   return NeutralMassOf(mz, ion.multimer, DeltaMass(ion), ion.charge);
 }
 
+namespace {
+
+Expected<IonSpecies> ParseBracketNotation(QStringView whole);
+
+// The charge that the carriers of a bracket's terms add up to ("M+2H" 2,
+// "M-H" -1, "M+Na-2H" -1); 0 when they carry none.
+int CarriedCharge(QStringView body) {
+  int charge = 0;
+  qsizetype at = body.indexOf(u'M');
+  if (at < 0) return 0;
+  ++at;
+  while (at < body.size()) {
+    const int sign = body[at] == u'-' ? -1 : 1;
+    ++at;
+    int count = 1;
+    if (!ReadCount(body, at, count, 1000)) return 0;
+    qsizetype end = at;
+    while (end < body.size() && body[end] != u'+' && body[end] != u'-') ++end;
+    const QStringView name = body.mid(at, end - at);
+    for (const Term& term : kTerms)
+      if (name == QLatin1String(term.name)) charge += sign * count * term.charge;
+    at = end;
+  }
+  return charge;
+}
+
+// The short forms of the field in the bracket notation: "M+H" and "M+H+" as
+// "[M+H]+", "[M+H]" as "[M+H]+", "2M+Na" as "[2M+Na]+", "M-H-" as
+// "[M-H]-", and the bracketed molecule of some records, "[(M+CH3COOH)-H]-",
+// as "[M+CH3COOH-H]-". A missing charge is the one the carriers add up to,
+// a sign without a count that one's size. Empty when the text is no short
+// form (a full notation, or something the reader refuses as it stands).
+QString BracketForm(QStringView text) {
+  QString body;
+  QString charge;
+  const qsizetype close = text.lastIndexOf(u']');
+  if (text.startsWith(u'[') && close > 0) {
+    body = text.mid(1, close - 1).toString();
+    charge = text.mid(close + 1).toString();
+    if (body.startsWith(u'(')) {
+      const qsizetype inner = body.indexOf(u')');
+      if (inner < 0) return {};
+      body = body.mid(1, inner - 1) + body.mid(inner + 1);
+    } else if (!charge.isEmpty()) {
+      return {};
+    }
+  } else if (!text.contains(u'[') && !text.contains(u']') && !text.isEmpty()) {
+    body = text.toString();
+    if (body.endsWith(u'+') || body.endsWith(u'-')) {
+      charge = body.right(1);
+      body.chop(1);
+    }
+    // A bare formula is no ion: the molecule must be there.
+    qsizetype at = 0;
+    while (at < body.size() && IsDigit(body[at])) ++at;
+    if (at >= body.size() || body[at] != u'M' || (at + 1 < body.size() && body[at + 1] != u'+' && body[at + 1] != u'-'))
+      return {};
+  } else {
+    return {};
+  }
+  const int carried = CarriedCharge(body);
+  if (charge.isEmpty()) {
+    if (carried == 0) return {};
+    charge = (std::abs(carried) > 1 ? QString::number(std::abs(carried)) : QString()) + (carried > 0 ? u'+' : u'-');
+  } else if (charge == u"+" || charge == u"-") {
+    const int sign = charge == u"+" ? 1 : -1;
+    if (carried * sign > 1) charge = QString::number(carried * sign) + charge;
+  }
+  return u'[' + body + u']' + charge;
+}
+
+}  // namespace
+
 Expected<IonSpecies> ParseIonSpecies(QStringView whole) {
+  const QStringView text = whole.trimmed();
+  const QString bracket = BracketForm(text);
+  if (bracket.isEmpty()) return ParseBracketNotation(text);
+  auto ion = ParseBracketNotation(bracket);
+  if (!ion) {
+    // Name what was typed, and what it was read as.
+    Failure failure = ion.failure();
+    failure.message.replace(u'"' + bracket + u'"', QStringLiteral("\"%1\" (read as \"%2\")").arg(text.toString(), bracket));
+    return failure;
+  }
+  return ion;
+}
+
+namespace {
+
+Expected<IonSpecies> ParseBracketNotation(QStringView whole) {
   const QStringView text = whole.trimmed();
   IonSpecies ion;
   qsizetype at = 0;
@@ -307,6 +396,8 @@ Expected<IonSpecies> ParseIonSpecies(QStringView whole) {
   if (at < text.size()) return Fault(text, at, QStringLiteral("text after the charge"));
   return ion;
 }
+
+}  // namespace
 
 QString IonNotation(const IonSpecies& ion) { return Decomposer(ion).Best(); }
 

@@ -47,8 +47,11 @@ inline double NeutralMassOf(double mz, int multimer, double delta_mass, int char
 // Reads a bracket notation. Terms are "+" or "-", an optional count and a
 // formula or abbreviation ("+2ACN", "-H2O", "+CH3COO"); the charge after the
 // bracket is "+", "-", or a count and a sign ("2+"). White space around the
-// notation is ignored. The failure shows the text and the character at
-// which it went wrong.
+// notation is ignored. The short forms of the field are read as the bracket
+// notation: "M+H", "M+H+" and "[M+H]" as "[M+H]+", "M-H-" as "[M-H]-",
+// "M+2H" as "[M+2H]2+" (the charge the carriers add up to), and the
+// bracketed molecule "[(M+CH3COOH)-H]-" as "[M+CH3COOH-H]-". The failure
+// shows the text and the character at which it went wrong.
 Expected<IonSpecies> ParseIonSpecies(QStringView text);
 
 // The canonical notation: the net change written with the fewest terms from

@@ -164,6 +164,32 @@ TEST(CanonicalNotation, DifferentIonsDiffer) {
   EXPECT_NE(Ion("[M+NH4]+"), Ion("[M+H+NH3]2+"));
 }
 
+// The short forms of the field, each read as the full notation.
+struct ShortCase {
+  const char* name;
+  const char* text;
+  const char* notation;
+};
+void PrintTo(const ShortCase& c, std::ostream* out) { *out << c.name; }
+
+class ShortForms : public testing::TestWithParam<ShortCase> {};
+
+TEST_P(ShortForms, ReadAsTheBracketNotation) {
+  EXPECT_EQ(Ion(GetParam().text), Ion(GetParam().notation));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Field, ShortForms,
+    testing::Values(ShortCase{"NoBracketNoCharge", "M+H", "[M+H]+"}, ShortCase{"TrailingSign", "M+H+", "[M+H]+"},
+                    ShortCase{"BracketWithoutCharge", "[M+H]", "[M+H]+"}, ShortCase{"Sodium", "M+Na", "[M+Na]+"},
+                    ShortCase{"Deprotonated", "M-H", "[M-H]-"}, ShortCase{"DeprotonatedWithSign", "M-H-", "[M-H]-"},
+                    ShortCase{"TwoProtonsTwoCharges", "M+2H", "[M+2H]2+"}, ShortCase{"TwoProtonsSignOnly", "M+2H+", "[M+2H]2+"},
+                    ShortCase{"Dimer", "2M+Na", "[2M+Na]+"}, ShortCase{"SodiumLessTwoProtons", "M+Na-2H", "[M+Na-2H]-"},
+                    ShortCase{"RadicalCation", "M+", "[M]+"}, ShortCase{"Spaced", "  M+NH4 ", "[M+NH4]+"},
+                    ShortCase{"BracketedMoleculeAcetate", "[(M+CH3COOH)-H]-", "[M+CH3COO]-"},
+                    ShortCase{"BracketedMoleculeFormate", "[(M+HCOOH)-H]-", "[M+HCOO]-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FaultCase {
   const char* name;
   const char* text;
@@ -190,7 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"EmptyTerm", "[M+]+", "The ion \"[M+]+\" cannot be read at character 4: no formula."},
         FaultCase{"WrongSeparator", "[M*H]+", "The ion \"[M*H]+\" cannot be read at character 3: \"+\", \"-\" or \"]\" expected."},
         FaultCase{"Unclosed", "[M+H", "The ion \"[M+H\" cannot be read at character 5: the notation ends before its \"]\"."},
-        FaultCase{"NoCharge", "[M+H]", "The ion \"[M+H]\" cannot be read at character 6: no charge after \"]\"."},
+        FaultCase{"NoChargeNorCarrier", "[M+H2O]", "The ion \"[M+H2O]\" cannot be read at character 8: no charge after \"]\"."},
+        FaultCase{"ShortFormNamedAsTyped", "M+Xy+H",
+                  "The ion \"M+Xy+H\" (read as \"[M+Xy+H]+\") cannot be read at character 4: \"Xy\" is not an element."},
+        FaultCase{"FormulaIsNoIon", "H2O", "The ion \"H2O\" cannot be read at character 1: an ion opens with \"[\"."},
         FaultCase{"ZeroCharge", "[M+H]0+", "The ion \"[M+H]0+\" cannot be read at character 6: a charge of 0."},
         FaultCase{"ChargeWithoutSign", "[M+2H]2", "The ion \"[M+2H]2\" cannot be read at character 8: no charge after \"]\"."},
         FaultCase{"TooManyAtoms", "[M+1000C999999]+",
