@@ -49,6 +49,8 @@ const Reader kReaders[] = {
     {"massbank_reader", &CheckMassbankReader},
     {"peak_list_reader", &CheckPeakListReader},
     {"ion_list", &CheckIonList},
+    {"compound_library", &CheckCompoundLibrary},
+    {"loss_list", &CheckLossList},
     {"masses_file", &CheckMassesFile},
     {"run_reader", &CheckRunReader},
 };

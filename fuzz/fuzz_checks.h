@@ -70,4 +70,16 @@ Fault CheckMassesFile(const std::uint8_t* data, std::size_t size);
 // limits; a list that does not read names the file.
 Fault CheckIonList(const std::uint8_t* data, std::size_t size);
 
+// compound_library: the bytes are the library file (a table, or MSP or
+// MassBank records). Its compounds are sorted by mass, named, of positive
+// mass (their formula's where they have one) and found at their own mass and
+// formula; a library that does not read names the file.
+Fault CheckCompoundLibrary(const std::uint8_t* data, std::size_t size);
+
+// loss_list: the bytes are a list of neutral losses (UTF-8). Every loss of a
+// list that reads has a positive mass and no negative count, a name that
+// reads back as its formula, and is listed once; a list that does not read
+// names the file.
+Fault CheckLossList(const std::uint8_t* data, std::size_t size);
+
 }  // namespace velmora::fuzz
