@@ -36,6 +36,7 @@ struct ExplainOptions {
   std::string format = "tsv";
   std::string formulas = "0";
   std::optional<std::string> losses;
+  std::optional<std::string> library;
   std::string jobs;
 };
 

@@ -2,6 +2,7 @@
 // molecule, ranked; with a known mass or formula, every peak its ions
 // explain.
 
+#include "compound_library.h"
 #include "explain_batch.h"
 #include "explain_options.h"
 #include "explainer.h"
@@ -36,6 +37,7 @@ struct ExplainWork {
   const formula::Decomposer* decomposer = nullptr;
   int formulas = 0;
   fragments::ProductIonSettings productIons;
+  const compounds::CompoundLibrary* library = nullptr;  // names the known compounds of each M
 
   Explained operator()(ToExplain item) const {
     Explained out;
@@ -49,10 +51,14 @@ struct ExplainWork {
       out.skipped = SkippedSpectrum(item, answer.message());
       return out;
     }
+    if (library) {
+      for (explain::Hypothesis& hypothesis : answer->explanation.hypotheses)
+        hypothesis.compounds = library->NamesNear(hypothesis.neutralMass, request.tolerance);
+    }
     const explain::Explanation* explanation = &answer->explanation;
     const QString label = explain::SpectrumLabel(item.file, spectrum);
     if (format == explain::ReportFormat::kJson) {
-      QJsonObject report = explain::ReportJson(label, spectrum, *explanation, request.ions);
+      QJsonObject report = explain::ReportJson(label, spectrum, *explanation, request.ions, library != nullptr);
       if (fileColumn) report[u"file"] = item.file;
       if (formulas > 0 && answer->productIons) {
         AddProductIonFormulas(report, answer->candidates);
@@ -63,7 +69,7 @@ struct ExplainWork {
       return out;
     }
     const QString file = fileColumn ? explain::ReportField(item.file, format) + Separator() : QString();
-    for (const QString& row : explain::ReportRows(label, *explanation, request.ions, format)) {
+    for (const QString& row : explain::ReportRows(label, *explanation, request.ions, format, library != nullptr)) {
       out.rows += (file + row).toUtf8();
       out.rows += '\n';
     }
@@ -110,6 +116,12 @@ CommandOutcome RunExplain(const ExplainOptions& options) {
     if (!loaded) return Refusal(OptionFailure("--losses", loaded.message()).message);
     losses = std::move(*loaded);
   }
+  std::optional<compounds::CompoundLibrary> library;
+  if (options.library) {
+    auto loaded = compounds::LoadCompoundLibrary(ArgumentPath(*options.library));
+    if (!loaded) return Refusal(OptionFailure("--library", loaded.message()).message);
+    library = std::move(*loaded);
+  }
   std::optional<spectra::SpectrumSelector> selector;
   if (options.spectrum) selector = spectra::SpectrumSelector::FromText(ArgumentText(*options.spectrum));
   const std::vector<std::string> files = options.files.empty() ? std::vector<std::string>{kStandardInputArgument}
@@ -121,9 +133,10 @@ CommandOutcome RunExplain(const ExplainOptions& options) {
   if (format != explain::ReportFormat::kJson)
     outcome.AddOutputLine((several ? QStringLiteral("file") + (format == explain::ReportFormat::kCsv ? u',' : u'\t')
                                    : QString()) +
-                          explain::ReportHeader(format));
-  ExplainWork work{*request, ModePolarity(options.list.mode), format, several, &decomposer, *formulas, {}};
+                          explain::ReportHeader(format, library.has_value()));
+  ExplainWork work{*request, ModePolarity(options.list.mode), format, several, &decomposer, *formulas, {}, nullptr};
   if (losses) work.productIons.losses = &*losses;
+  if (library) work.library = &*library;
   work.productIons.keptCandidates = std::max(1, *formulas);
   ExplainedFiles explained = ExplainFiles(files, work, *jobs, selector, outcome);
   if (explained.refusal) return std::move(*explained.refusal);
@@ -193,11 +206,15 @@ Subcommand AddExplainCommand(CLI::App& parent) {
                       "The neutral losses that fragments of product-ion spectra are read by: one formula a line, "
                       "\"include default\" for the shipped list (H2O, NH3, CO, CO2, HCOOH, ...).")
       ->type_name(kFileTypeName);
+  command->add_option("--library", options->library,
+                      "Known compounds (TSV or CSV of name and formula or mass, or MSP or MassBank records): the "
+                      "compounds column names those whose mass lies within the tolerance of each hypothesis's M.")
+      ->type_name(kFileTypeName);
   AddJobsOption(*command, options->jobs, true);
   command->footer(
       "Prints one row per explained peak of each shown hypothesis, in rank order, under the header spectrum, rank, "
       "neutral_mass, score, peak_mz, intensity, ion, charge, isotope, theoretical_mz, error_ppm, error_mda, "
-      "fragment_formula, loss. The "
+      "fragment_formula, loss (and compounds, with --library: names joined by \"; \"). The "
       "spectrum is its title, or FILE:INDEX; with --mass or --formula the rank is 1. Isotope 0 is the "
       "monoisotopic peak, k the +k peak. Masses have 6 decimals, errors (observed - theoretical) 2. JSON nests the "
       "same by spectrum and hypothesis, with the alternative ions of each peak and the peaks left unexplained. "

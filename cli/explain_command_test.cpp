@@ -91,6 +91,38 @@ TEST(ExplainCommand, SkippedSpectraGiveStatusOneAndTheirMessages) {
       << lines[7].toStdString();
 }
 
+TEST(ExplainCommand, TheLibraryNamesTheCompoundsOfEachHypothesis) {
+  const QString file = TestDataPath("explain_run.mgf");
+  const CliRun run = RunCli({"explain", file, "--mode", "positive", "--spectrum", "1", "--top", "1", "--format", "csv",
+                             "--library", TestDataPath("compounds_library.tsv")});
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+  const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[0], (QString(kHeader).replace(u'\t', u',') + ",compounds").toUtf8());
+  // M 194.0804 within 5 ppm of caffeine's (and theine's) 194.080376 and of the metabolite's 194.0804.
+  for (int i = 1; i < 4; ++i)
+    EXPECT_TRUE(lines[i].endsWith(",\"unnamed metabolite, 194 Da; caffeine; theine\"")) << lines[i].toStdString();
+}
+
+TEST(ExplainCommand, ALossListOfOnesOwn) {
+  // Without methyl isocyanate in the list, caffeine's C6H8N3O+ keeps its
+  // formula but no listed loss leads to it.
+  QTemporaryDir folder;
+  const QString losses = folder.filePath(QStringLiteral("velmora_losses_water.txt"));
+  WriteFileBytes(losses, "H2O\n");
+  const CliRun run = RunCli({"explain", TestDataPath("explain_run.mgf"), "--mode", "positive", "--spectrum", "2",
+                             "--top", "1", "--losses", losses});
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+  const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
+  ASSERT_GE(lines.size(), 4);
+  EXPECT_TRUE(lines[3].endsWith("\t138.066188\t0.08\t0.01\tC6H8N3O+\t")) << lines[3].toStdString();
+  WriteFileBytes(losses, "H2O\nwater\n");
+  const CliRun bad = RunCli({"explain", TestDataPath("explain_run.mgf"), "--mode", "positive", "--losses", losses});
+  EXPECT_EQ(bad.exitStatus, 2);
+  EXPECT_TRUE(bad.standardError.startsWith("velmora-cli: explain: --losses: ")) << bad.standardError.toStdString();
+  EXPECT_TRUE(bad.standardError.contains("velmora_losses_water.txt:2: ")) << bad.standardError.toStdString();
+}
+
 TEST(ExplainCommand, OneSpectrumByItsIndexOrTitle) {
   const QString file = TestDataPath("explain_run.mgf");
   const CliRun byIndex = RunCli({"explain", file, "--mode", "negative", "--spectrum", "3", "--top", "1"});

@@ -2,6 +2,8 @@
 // an ion's m/z, filtered by the chemical rules, scored by the isotope
 // envelope of a spectrum when one is given, best first.
 
+#include "candidate_fragments.h"
+#include "compound_library.h"
 #include "element_ranges.h"
 #include "formula_report.h"
 #include "formula_search.h"
@@ -34,6 +36,10 @@ struct FormulaOptions {
   std::optional<std::string> spectrumIndex;
   std::string top = "20";
   std::string format = "tsv";
+  std::optional<std::string> ms2;
+  std::optional<std::string> ms2Spectrum;
+  std::optional<std::string> losses;
+  std::optional<std::string> library;
 };
 
 // A fault of one option, said with the option's name in front.
@@ -57,8 +63,14 @@ std::optional<int> WholeNumber(const std::string& argument, int lowest) {
 
 CommandOutcome RunFormula(const FormulaOptions& options) {
   if (options.mass && options.mz) return Refusal(QStringLiteral("--mass and --mz: give one of them, not both"));
-  if (!options.mass && !options.mz) return Refusal(QStringLiteral("--mass or --mz is needed"));
+  if (!options.mass && !options.mz && !options.ms2) return Refusal(QStringLiteral("--mass or --mz is needed"));
   if (options.mz && !options.ion) return OptionFault("--mz", QStringLiteral("needs --ion, the ion whose m/z it is"));
+  if (options.ms2 && options.mass)
+    return OptionFault("--ms2", QStringLiteral("needs --ion: the fragments are parts of the precursor ion"));
+  if (options.ms2 && !options.ion)
+    return OptionFault("--ms2", QStringLiteral("needs --ion, the ion of the precursor"));
+  if (options.ms2Spectrum && !options.ms2) return OptionFault("--ms2-spectrum", QStringLiteral("goes with --ms2"));
+  if (options.losses && !options.ms2) return OptionFault("--losses", QStringLiteral("goes with --ms2"));
   if (options.mass && options.ion) {
     return OptionFault("--ion", QStringLiteral("goes with --mz; --mass is already the neutral mass"));
   }
@@ -69,14 +81,35 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
     return OptionFault("--spectrum-index", QStringLiteral("goes with --spectrum"));
   }
 
+  // The product-ion spectrum, whose precursor is the m/z when --mz is not given.
+  std::optional<spectra::Spectrum> product;
+  if (options.ms2) {
+    const spectra::SpectrumSelector which = options.ms2Spectrum
+                                                ? spectra::SpectrumSelector::FromText(ArgumentText(*options.ms2Spectrum))
+                                                : spectra::SpectrumSelector{1, {}};
+    auto read = spectra::ReadSpectrum(ArgumentPath(*options.ms2), which);
+    if (!read) return OptionFault("--ms2", read.message());
+    product = std::move(*read);
+    if (!options.mz && !product->precursorMz) {
+      return OptionFault("--ms2", QStringLiteral("%1 gives no precursor m/z; give --mz")
+                                      .arg(spectra::SpectrumPlace(ArgumentPath(*options.ms2), product->index,
+                                                                  product->title)));
+    }
+  }
+
   formula::FormulaQuery query;
   const char* observedOption = options.mass ? "--mass" : "--mz";
-  const std::string& observedText = options.mass ? *options.mass : *options.mz;
-  const std::optional<double> observed = PositiveNumber(observedText);
-  if (!observed) {
-    return OptionFault(observedOption, QStringLiteral("\"%1\" is not a positive number").arg(ArgumentText(observedText)));
+  if (options.mass || options.mz) {
+    const std::string& observedText = options.mass ? *options.mass : *options.mz;
+    const std::optional<double> observed = PositiveNumber(observedText);
+    if (!observed) {
+      return OptionFault(observedOption, QStringLiteral("\"%1\" is not a positive number").arg(ArgumentText(observedText)));
+    }
+    query.observed = *observed;
+  } else {
+    observedOption = "--ms2";
+    query.observed = *product->precursorMz;
   }
-  query.observed = *observed;
   if (options.ion) {
     auto ion = chemistry::ParseIonSpecies(ArgumentText(*options.ion));
     if (!ion) return OptionFault("--ion", ion.message());
@@ -133,12 +166,45 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
     about[u"envelope_peaks"] = static_cast<int>(envelope.size());
   }
 
+  std::optional<fragments::LossList> losses;
+  if (options.losses) {
+    auto loaded = fragments::LoadLossList(ArgumentPath(*options.losses));
+    if (!loaded) return OptionFault("--losses", loaded.message());
+    losses = std::move(*loaded);
+  }
+  std::optional<compounds::CompoundLibrary> library;
+  if (options.library) {
+    auto loaded = compounds::LoadCompoundLibrary(ArgumentPath(*options.library));
+    if (!loaded) return OptionFault("--library", loaded.message());
+    library = std::move(*loaded);
+  }
+
   const auto decomposer = formula::Decomposer::Create(*ranges);
   if (!decomposer) return OptionFault("--elements", decomposer.message());
-  const auto candidates = formula::FindFormulas(*decomposer, query);
+  // With fragments every candidate is scored before the top is taken.
+  const int shown = query.top;
+  if (product) query.top = 0;
+  auto candidates = formula::FindFormulas(*decomposer, query);
   if (!candidates) return OptionFault(observedOption, candidates.message());
+  formula::CandidateExtras extras;
+  if (product) {
+    const fragments::ProductIonSpectrum spectrum{product->peaks, query.observed, *query.ion};
+    const fragments::FragmentSettings settings{query.tolerance, 3};
+    fragments::ScoreByFragments(*candidates, *ranges, spectrum, losses ? *losses : fragments::ShippedLosses(), settings,
+                                shown);
+    extras.fragments = true;
+    about[u"ms2"] = spectra::SpectrumPlace(ArgumentPath(*options.ms2), product->index, product->title);
+  }
+  if (library) {
+    extras.compounds = true;
+    for (formula::FormulaCandidate& candidate : *candidates) {
+      chemistry::Formula molecule;
+      for (std::size_t i = 0; i < ranges->size(); ++i) molecule.Add((*ranges)[i].element->symbol, candidate.counts[i]);
+      candidate.compounds = library->NamesOf(molecule, query.tolerance);
+    }
+  }
   CommandOutcome outcome;
-  for (const QString& line : formula::CandidateReport(*candidates, format, about)) outcome.AddOutputLine(line);
+  for (const QString& line : formula::CandidateReport(*candidates, format, about, extras)) outcome.AddOutputLine(line);
   return outcome;
 }
 
@@ -174,6 +240,22 @@ Subcommand AddFormulaCommand(CLI::App& parent) {
   command->add_option("--spectrum-index", options->spectrumIndex, "Which spectrum of the file, counting from 1 (default 1).")
       ->type_name("N");
   command->add_option("--top", options->top, "How many candidates to print (default 20, 0 for all).")->type_name("N");
+  command->add_option("--ms2", options->ms2,
+                      "A product-ion spectrum of the ion (MGF, MSP, MassBank, peak list, mzML, mzXML): every candidate is "
+                      "scored by the fragment intensity its subformulas and listed losses explain; its precursor is "
+                      "the m/z when --mz is not given. Needs --ion.")
+      ->type_name(kFileTypeName);
+  command->add_option("--ms2-spectrum", options->ms2Spectrum,
+                      "Which spectrum of the --ms2 file: its index (counting from 1, the default 1) or its title.")
+      ->type_name("SPECTRUM");
+  command->add_option("--losses", options->losses,
+                      "With --ms2, the neutral losses the fragments are read by: one formula a line, \"include default\" "
+                      "for the shipped list.")
+      ->type_name(kFileTypeName);
+  command->add_option("--library", options->library,
+                      "Known compounds (TSV or CSV of name and formula or mass, or MSP or MassBank records): the "
+                      "compounds column names those of each candidate's formula.")
+      ->type_name(kFileTypeName);
   command->add_option("--format", options->format, "tsv (the default), csv or json.")
       ->check(OneOf({"tsv", "csv", "json"}))
       ->type_name("tsv|csv|json");
@@ -182,9 +264,14 @@ Subcommand AddFormulaCommand(CLI::App& parent) {
       "isotope_score, score. The formula is in Hill notation, the mass its neutral monoisotopic mass, errors "
       "observed - theoretical; the isotope score is empty without --spectrum. The score adds the mass error "
       "(-(error/s)^2/2, s a third of the tolerance) and the isotope score (0 for a perfect match, less for every "
-      "deviation); equal scores take consecutive ranks, smaller error first.\n\nExamples:\n"
+      "deviation); equal scores take consecutive ranks, smaller error first. With --ms2 the columns fragment_score "
+      "and explained follow and the score adds the fragment score, -10*(1 - explained) - 3*(explained - chained): "
+      "explained the share of the fragment intensity whose peaks have a subformula of the candidate's ion (each "
+      "weighed by 1 - (error/tolerance)^2/2), chained the share read by chains of listed losses. With --library the "
+      "column compounds follows, names joined by \"; \".\n\nExamples:\n"
       "  velmora-cli formula --mz 195.0877 --ion \"[M+H]+\"\n"
-      "  velmora-cli formula --mass 180.0634 --tolerance 2ppm --elements C0-20H0-40O0-10 --format json\n\n" +
+      "  velmora-cli formula --mass 180.0634 --tolerance 2ppm --elements C0-20H0-40O0-10 --format json\n"
+      "  velmora-cli formula --ms2 mellein.txt --ion \"[M+H]+\" --tolerance 10ppm\n\n" +
       ExitStatusHelp());
   return {command, [options](const RunContext&) { return RunFormula(*options); }};
 }

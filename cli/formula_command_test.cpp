@@ -77,6 +77,46 @@ TEST(FormulaCommand, TheSpectrumEnvelopeScoresTheCandidates) {
   EXPECT_FALSE(best[6].isEmpty());
 }
 
+TEST(FormulaCommand, TheFragmentsOfAProductIonSpectrumScoreTheCandidates) {
+  // Caffeine's product ions C6H8N3O+ 138.066188, C5H8N3+ 110.071274 and
+  // C4H7N2+ 83.060375: H24N2OP2S2, second by its mass alone, holds no carbon,
+  // so no fragment is a part of it, and C4H13N5O2P, which reads most of the
+  // fragment intensity as parts of its own, takes its place.
+  const QStringList query{"formula", "--ion", "[M+H]+", "--tolerance", "10ppm", "--rules", "none", "--top", "2"};
+  const CliRun massOnly = RunCli(query + QStringList{"--mz", "195.0877"});
+  EXPECT_EQ(massOnly.exitStatus, 0) << massOnly.standardError.toStdString();
+  const QList<QByteArray> before = massOnly.standardOutput.trimmed().split('\n');
+  ASSERT_EQ(before.size(), 3);
+  EXPECT_TRUE(before[2].startsWith("2\tH24N2OP2S2\t")) << before[2].toStdString();
+
+  const CliRun run = RunCli(query + QStringList{"--ms2", TestDataPath("explain_run.mgf"), "--ms2-spectrum",
+                                                  "caffeine [M+H]+"});
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+  const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0],
+            "rank\tformula\tmass\terror_ppm\terror_mda\trdbe\tisotope_score\tscore\tfragment_score\texplained");
+  EXPECT_TRUE(lines[1].startsWith("1\tC8H10N4O2\t194.080376\t0.246\t0.048\t6.0\t\t")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("\t1.000")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("2\tC4H13N5O2P\t")) << lines[2].toStdString();
+}
+
+TEST(FormulaCommand, TheLibraryNamesTheCompoundsOfEachFormula) {
+  // Caffeine and theine are C8H10N4O2; the unnamed metabolite is known by its
+  // mass alone, 194.0804, 0.1 ppm from C8H10N4O2's 194.080376.
+  const CliRun run = RunCli({"formula", "--mz", "195.0877", "--ion", "[M+H]+", "--top", "2", "--format", "csv",
+                             "--library", TestDataPath("compounds_library.tsv")});
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+  const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].endsWith(",score,compounds"));
+  EXPECT_TRUE(lines[1].endsWith(",\"caffeine; theine; unnamed metabolite, 194 Da\"")) << lines[1].toStdString();
+  // Known by its mass alone, the metabolite is named at every formula within
+  // the tolerance of it: C8H18OS2, 194.079908, is 2.5 ppm below it.
+  EXPECT_TRUE(lines[2].startsWith("2,C8H18OS2,")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].endsWith(",-1.259,\"unnamed metabolite, 194 Da\"")) << lines[2].toStdString();
+}
+
 struct RefusalCase {
   const char* name;
   QStringList arguments;
@@ -114,7 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SpectrumWithMass", {"--mass", "200", "--spectrum", "x.mgf"},
                     "--spectrum: needs --mz and --ion: the envelope is found at the ion's m/z"},
         RefusalCase{"IndexWithoutSpectrum", {"--mz", "195.0877", "--ion", "[M+H]+", "--spectrum-index", "2"},
-                    "--spectrum-index: goes with --spectrum"}),
+                    "--spectrum-index: goes with --spectrum"},
+        RefusalCase{"ProductIonsWithoutIon", {"--ms2", "x.mgf"}, "--ms2: needs --ion, the ion of the precursor"},
+        RefusalCase{"ProductIonsOfANeutralMass", {"--mass", "200", "--ms2", "x.mgf"},
+                    "--ms2: needs --ion: the fragments are parts of the precursor ion"},
+        RefusalCase{"ProductIonSpectrumWithoutProductIons", {"--mz", "195.0877", "--ion", "[M+H]+", "--ms2-spectrum", "2"},
+                    "--ms2-spectrum: goes with --ms2"},
+        RefusalCase{"LossesWithoutProductIons", {"--mz", "195.0877", "--ion", "[M+H]+", "--losses", "l.txt"},
+                    "--losses: goes with --ms2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Words outside a fixed set are usage errors of the parser, with the pointer
