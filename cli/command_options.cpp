@@ -117,8 +117,18 @@ void RefuseEmptyFileNames(CLI::App& app) {
     for (CLI::Option* option : command->get_options()) {
       if (option->get_type_name() != kFileTypeName) continue;
       option->check(CLI::Validator(
-          [](std::string& path) -> std::string { return path.empty() ? "an empty text names no file" : ""; }, "",
-          "a file name"));
+          [](std::string& path) -> std::string {
+            if (path.empty()) return "an empty text names no file";
+            // A name that is not text in the system's encoding would come
+            // out of the conversion as another name (an invalid byte becomes
+            // U+FFFD), and the run would read or replace an unrelated file.
+            const QByteArray bytes = QByteArray::fromStdString(path);
+            if (QFile::encodeName(QFile::decodeName(bytes)) != bytes)
+              return "the file name is not valid text in the system's encoding, so it cannot be used as given; "
+                     "rename the file";
+            return "";
+          },
+          "", "a file name"));
     }
   }
 }

@@ -1,8 +1,11 @@
-// Standard output that cannot be written (a full device, a descriptor the
-// shell closed): the run says so, with status 2.
+// What a shell can hand the program that a test through QProcess cannot:
+// standard output that cannot be written (a full device, a closed
+// descriptor), and file names that are bytes, not text.
 #include "cli_run_test_support.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,11 +14,13 @@
 namespace velmora::cli::testing {
 namespace {
 
-// Runs velmora-cli through the shell with the redirections given.
-CliRun RunRedirected(const QString& redirections, const QStringList& arguments) {
+// Runs velmora-cli through the shell with the arguments and then the shell
+// text given (the redirections, or an argument made by the shell's printf).
+CliRun RunRedirected(const QString& shellText, const QStringList& arguments, const QString& folder = {}) {
   QProcess process;
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
   process.setProgram(QStringLiteral("/bin/sh"));
-  process.setArguments(QStringList{"-c", "exec \"$0\" \"$@\" " + redirections, QStringLiteral(VELMORA_CLI_PATH)} +
+  process.setArguments(QStringList{"-c", "exec \"$0\" \"$@\" " + shellText, QStringLiteral(VELMORA_CLI_PATH)} +
                        arguments);
   process.start();
   if (!process.waitForStarted()) {
@@ -70,6 +75,31 @@ INSTANTIATE_TEST_SUITE_P(
         FailedOutputCase{"SpectraJsonIntoAFullDevice", ">/dev/full", {"spectra", kSpectra, "--format", "json"},
                          "velmora-cli: spectra: Cannot write to standard output: No space left on device\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A name with a byte that is not UTF-8 would become another name as text
+// (0xFF as U+FFFD, written back as EF BF BD): it is refused, and the file
+// that the converted name gives is left alone.
+TEST(FileNameBytesTest, ANameThatIsNotTextIsRefusedAndNoOtherFileIsTouched) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString converted = dir.filePath(QString::fromUtf8("keep\xEF\xBF\xBD"));
+  WriteFileBytes(converted, "unrelated\n");
+  const CliRun result = RunRedirected("\"$(printf 'keep\\377')\"", kSearch + QStringList{"--result"}, dir.path());
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(result.standardError.startsWith(
+      "velmora-cli: search: --result: the file name is not valid text in the system's encoding, so it cannot be used "
+      "as given; rename the file\n"))
+      << result.standardError.toStdString();
+  EXPECT_EQ(FileBytes(converted), QByteArray("unrelated\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{converted.section(u'/', -1)});
+
+  const CliRun input = RunRedirected("\"$(printf 'run\\377.mgf')\"", {"spectra"}, dir.path());
+  EXPECT_EQ(input.exitStatus, 2);
+  EXPECT_TRUE(input.standardError.startsWith(
+      "velmora-cli: spectra: files: the file name is not valid text in the system's encoding, so it cannot be used "
+      "as given; rename the file\n"))
+      << input.standardError.toStdString();
+}
 
 }  // namespace
 }  // namespace velmora::cli::testing
