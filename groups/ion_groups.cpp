@@ -30,14 +30,25 @@ struct Candidate {
 
 double LogPrior(const explain::IonEntry& ion) { return std::log(ion.prior); }
 
-double Contribution(const Neighbour& n, const explain::IonList& ions, const GroupSettings& settings) {
+double Contribution(const Seed& seed, const Neighbour& n, const std::vector<features::Feature>& features,
+                    const explain::IonList& ions, const GroupSettings& settings) {
   const double error = 3 * n.relativeError;
-  return settings.explained + LogPrior(ions[n.ion]) - error * error / 2 - settings.shape * (1 - n.correlation);
+  double worth = settings.explained + LogPrior(ions[n.ion]) - error * error / 2 - settings.shape * (1 - n.correlation);
+  // Of two ions of different molecule counts, the one of more molecules
+  // is the weaker one as a rule.
+  const int seedMolecules = ions[seed.ion].species.multimer;
+  const int molecules = ions[n.ion].species.multimer;
+  const double seedHeight = features[seed.feature].intensity;
+  const double height = features[n.feature].intensity;
+  if ((molecules > seedMolecules && height > seedHeight) || (molecules < seedMolecules && height < seedHeight)) {
+    worth -= settings.multimerAbove;
+  }
+  return worth;
 }
 
 // The seed's group among the features not yet taken.
-Candidate Build(const Seed& seed, const std::vector<char>& taken, const explain::IonList& ions,
-                const GroupSettings& settings) {
+Candidate Build(const Seed& seed, const std::vector<char>& taken, const std::vector<features::Feature>& features,
+                const explain::IonList& ions, const GroupSettings& settings) {
   Candidate candidate;
   if (taken[seed.feature]) return candidate;
   candidate.members.push_back({seed.feature, seed.ion});
@@ -45,7 +56,7 @@ Candidate Build(const Seed& seed, const std::vector<char>& taken, const explain:
   std::vector<std::pair<double, const Neighbour*>> ranked;
   for (const Neighbour& n : seed.neighbours) {
     if (taken[n.feature]) continue;
-    const double worth = Contribution(n, ions, settings);
+    const double worth = Contribution(seed, n, features, ions, settings);
     if (worth > 0) ranked.push_back({worth, &n});
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
@@ -123,7 +134,7 @@ Grouping GroupIons(const std::vector<features::Feature>& features, const explain
   };
   std::priority_queue<Entry, std::vector<Entry>, decltype(worse)> queue(worse);
   for (std::size_t s = 0; s < seeds.size(); ++s) {
-    const Candidate candidate = Build(seeds[s], taken, ions, settings);
+    const Candidate candidate = Build(seeds[s], taken, features, ions, settings);
     lastScore[s] = candidate.score;
     if (candidate.members.size() >= 2) queue.push({candidate.score, static_cast<int>(s)});
   }
@@ -131,7 +142,7 @@ Grouping GroupIons(const std::vector<features::Feature>& features, const explain
   while (!queue.empty()) {
     const auto [score, s] = queue.top();
     queue.pop();
-    Candidate candidate = Build(seeds[s], taken, ions, settings);
+    Candidate candidate = Build(seeds[s], taken, features, ions, settings);
     lastScore[s] = candidate.score;
     if (candidate.members.size() < 2) continue;
     if (candidate.score < score - 1e-9) {

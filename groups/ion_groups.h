@@ -10,7 +10,9 @@
 // (the best contribution kept). Its score is
 //
 //   score = ln prior(seed) + sum over the other members m of
-//           [ kExplained + ln prior(m) - (3 e_m)^2 / 2 - kShape (1 - r_m) ]
+//           [ kExplained + ln prior(m) - (3 e_m)^2 / 2 - kShape (1 - r_m)
+//             - kMultimer (when m and the seed differ in molecules and
+//                          the one of more molecules is the higher) ]
 //
 // with e_m the difference of m's M from the seed's in units of the allowed
 // difference (so an error at the edge of the tolerance costs 4.5, as at
@@ -44,6 +46,9 @@ struct GroupSettings {
   CoelutionSettings coelution;
   double explained = 5.0;  // kExplained: outweighs the rarest ion's prior (ln 0.01 = -4.6)
   double shape = 5.0;      // kShape: a correlation of 0.8 costs 1
+  // kMultimer: a dimer above its monomer is rare, so a reading that needs
+  // one loses to an otherwise equal one that does not.
+  double multimerAbove = 0.5;
 };
 
 struct GroupMember {

@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kCaffeine,
                     {{195.087652, "[M+H]+"}, {389.168028, "[2M+H]+"}, {411.149973, "[2M+Na]+"},
                      {98.047464, "[M+2H]2+"}}}}},
+        // A faint doubly charged ion whose isotopes were not seen.
+        GroupCase{"a_single_trace_may_be_doubly_charged",
+                  {{195.087652, 1, 100, 1e6}, {98.047464, 0, 100, 2e4}},
+                  {{kCaffeine, {{195.087652, "[M+H]+"}, {98.047464, "[M+2H]2+"}}}}},
         // Ten seconds apart: no partners, so each is its own protonated molecule.
         GroupCase{"apart_in_time_each_alone",
                   {{195.087652, 1, 100, 1e6}, {217.069597, 1, 110, 3e5}},

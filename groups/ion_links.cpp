@@ -35,7 +35,7 @@ std::vector<Reading> Readings(const features::Feature& feature, const explain::I
 
 bool ChargeFits(int featureCharge, const explain::IonEntry& ion) {
   const int size = std::abs(ion.species.charge);
-  return featureCharge == 0 ? size == 1 : size == std::abs(featureCharge);
+  return featureCharge == 0 ? true : size == std::abs(featureCharge);
 }
 
 std::vector<IonLink> FindIonLinks(const std::vector<features::Feature>& features, const explain::IonList& ions,

@@ -12,8 +12,8 @@
 // square of those tolerances, so a dimer's M (known twice as well) counts more.
 //
 // A feature whose isotopes gave it a charge takes only the ions of that
-// charge; one without (a single trace) only the singly charged ions, since
-// a doubly charged ion shows its isotope half a unit away.
+// charge; one without (a single trace, its isotopes below the noise) may be
+// any ion, and the priors weigh the readings.
 
 #include "coelution.h"
 #include "feature.h"
