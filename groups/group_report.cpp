@@ -27,16 +27,16 @@ double Rounded(double value, int decimals) {
 
 QString Height(double value) { return QString::number(value, 'g', 10); }
 
-QString Field(QString text, ReportFormat format) {
+QString Field(QString text, TableFormat format) {
   for (QChar& c : text)
     if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-  if (format == ReportFormat::kCsv && (text.contains(u',') || text.contains(u'"')))
+  if (format == TableFormat::kCsv && (text.contains(u',') || text.contains(u'"')))
     text = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
   return text;
 }
 
-QString Join(const QStringList& fields, ReportFormat format) {
-  return fields.join(format == ReportFormat::kCsv ? u',' : u'\t');
+QString Join(const QStringList& fields, TableFormat format) {
+  return fields.join(format == TableFormat::kCsv ? u',' : u'\t');
 }
 
 QString IonOf(const GroupReport& report, int ion) { return ion >= 0 ? report.ions[ion].notation : QString(); }
@@ -52,12 +52,12 @@ QString ChargeText(int charge) {
 
 }  // namespace
 
-QString GroupsHeader(ReportFormat format) {
+QString GroupsHeader(TableFormat format) {
   return Join({u"group"_qs, u"neutral_mass"_qs, u"rt"_qs, u"ions"_qs, u"features"_qs, u"score"_qs, u"formula"_qs},
               format);
 }
 
-QStringList GroupRows(const GroupReport& report, ReportFormat format) {
+QStringList GroupRows(const GroupReport& report, TableFormat format) {
   QStringList rows;
   const std::vector<IonGroup>& groups = report.grouping.groups;
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -143,8 +143,8 @@ QJsonObject GroupsJson(const GroupReport& report) {
   return answer;
 }
 
-QString GroupsText(const GroupReport& report, ReportFormat format) {
-  if (format == ReportFormat::kJson) {
+QString GroupsText(const GroupReport& report, TableFormat format) {
+  if (format == TableFormat::kJson) {
     return QString::fromUtf8(QJsonDocument(GroupsJson(report)).toJson(QJsonDocument::Indented));
   }
   QString text = GroupsHeader(format) + u'\n';
@@ -163,8 +163,8 @@ QStringList EdgeRows(const GroupReport& report) {
                                    .arg(report.ions[link.ionA].notation, report.ions[link.ionB].notation,
                                         Fixed(b.mz - a.mz, 4));
     rows.push_back(Join({QString::number(a.id), QString::number(b.id), u"MS1 annotation"_qs,
-                         Fixed(link.coelution.correlation, 4), Field(annotation, ReportFormat::kCsv)},
-                        ReportFormat::kCsv));
+                         Fixed(link.coelution.correlation, 4), Field(annotation, TableFormat::kCsv)},
+                        TableFormat::kCsv));
   }
   return rows;
 }

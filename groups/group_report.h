@@ -22,7 +22,7 @@
 //             PEPMASS the main ion's m/z, CHARGE, ION its notation,
 //             RTINSECONDS its apex and FEATURE_ID its feature.
 
-#include "explanation_report.h"
+#include "spectrum_table.h"
 #include "feature.h"
 #include "formula_search.h"
 #include "ion_groups.h"
@@ -36,7 +36,7 @@
 
 namespace velmora::groups {
 
-using explain::ReportFormat;
+using spectra::TableFormat;
 
 // What every report reads: the features with their ids, their grouping,
 // the ion list it used and each group's formula candidates (one list per
@@ -48,11 +48,11 @@ struct GroupReport {
   const std::vector<std::vector<formula::FormulaCandidate>>& formulas;
 };
 
-QString GroupsHeader(ReportFormat format);  // TSV or CSV
-QStringList GroupRows(const GroupReport& report, ReportFormat format);
+QString GroupsHeader(TableFormat format);  // TSV or CSV
+QStringList GroupRows(const GroupReport& report, TableFormat format);
 QJsonObject GroupsJson(const GroupReport& report);
 // The whole file of a format, header and line ends included.
-QString GroupsText(const GroupReport& report, ReportFormat format);
+QString GroupsText(const GroupReport& report, TableFormat format);
 
 QString EdgesHeader();
 QStringList EdgeRows(const GroupReport& report);

@@ -52,15 +52,15 @@ TEST(GroupReport, OneRowPerGroup) {
   const Caffeine caffeine;
   // score: ln 1 + (5 + ln 0.5) + (5 + ln 0.2) = 10 + ln 0.1 = 7.6974, the
   // masses exact and the profiles one shape.
-  EXPECT_EQ(GroupsText(caffeine.Report(), ReportFormat::kTsv).toStdString(),
+  EXPECT_EQ(GroupsText(caffeine.Report(), TableFormat::kTsv).toStdString(),
             "group\tneutral_mass\trt\tions\tfeatures\tscore\tformula\n"
             "1\t194.080376\t100.00\t[M+H]+;[M+Na]+;[M+K]+\t1;2;3\t7.6974\tC8H10N4O2\n");
-  EXPECT_EQ(GroupsText(caffeine.Report(), ReportFormat::kCsv).toStdString(),
+  EXPECT_EQ(GroupsText(caffeine.Report(), TableFormat::kCsv).toStdString(),
             "group,neutral_mass,rt,ions,features,score,formula\n"
             "1,194.080376,100.00,[M+H]+;[M+Na]+;[M+K]+,1;2;3,7.6974,C8H10N4O2\n");
   // Without formulas the column stays, empty.
   const std::vector<std::vector<formula::FormulaCandidate>> none;
-  EXPECT_EQ(GroupRows({caffeine.features, caffeine.grouping, Positive(), none}, ReportFormat::kTsv),
+  EXPECT_EQ(GroupRows({caffeine.features, caffeine.grouping, Positive(), none}, TableFormat::kTsv),
             QStringList{u"1\t194.080376\t100.00\t[M+H]+;[M+Na]+;[M+K]+\t1;2;3\t7.6974\t"_qs});
 }
 
