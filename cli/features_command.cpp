@@ -1,5 +1,6 @@
 // velmora-cli features: the LC-MS features of a run, one row per feature.
 
+#include "feature_groups_step.h"
 #include "feature_report.h"
 #include "feature_settings.h"
 #include "subcommands.h"
@@ -22,6 +23,7 @@ struct FeaturesOptions {
   std::string minSnr = "3";
   std::string format = "tsv";
   std::optional<std::string> resultPath;
+  FeatureGroupOptions groups;
 };
 
 CommandOutcome RunFeatures(const FeaturesOptions& options) {
@@ -39,9 +41,14 @@ CommandOutcome RunFeatures(const FeaturesOptions& options) {
                                       : options.format == "json" ? spectra::TableFormat::kJson
                                                                  : spectra::TableFormat::kTsv;
 
+  const auto grouping = ReadFeatureGroupOptions(options.groups);
+  if (!grouping) return Refusal(grouping.message());
+
   const QString path = ArgumentPath(options.file);
-  const auto run = features::FindFeatures(path, *settings);
+  auto run = features::FindFeatures(path, *settings);
   if (!run) return Refusal(run.message());
+  if (const auto grouped = GroupFeatures(*run, settings->mode, options.groups, *grouping, format); !grouped)
+    return Refusal(grouped.message());
 
   CommandOutcome outcome;
   if (options.resultPath) {
@@ -103,6 +110,7 @@ Subcommand AddFeaturesCommand(CLI::App& parent) {
   command->add_option("--result", options->resultPath,
                       "Write the features to this file instead, replacing it whole only when the run succeeds.")
       ->type_name(kFileTypeName);
+  AddFeatureGroupOptions(command, options->groups);
   command->footer(
       "Prints one row per feature, sorted by m/z then retention time, under the header feature, mz, rt, rt_start, "
       "rt_end, intensity, area, fwhm, scans, snr, charge, isotopes, group, ion, neutral_mass. Times and the FWHM "
@@ -111,7 +119,10 @@ Subcommand AddFeaturesCommand(CLI::App& parent) {
       "in the scans beside them). The m/z is the intensity-weighted mean of the feature's monoisotopic trace. "
       "Centroids are linked scan to scan from the most intense, across up to 2 scans without one; each trace is "
       "smoothed and cut where it falls below 0.7 of the lower of two maxima. Profile scans are centroided first. "
-      "Empty cells are values not known (null in JSON); group, ion and neutral_mass are for the ion grouping.\n\n"
+      "Empty cells are values not known (null in JSON). group, ion and neutral_mass come from the ion grouping: "
+      "features whose apexes lie within 3 s and whose profiles correlate are ions of one M when their m/z are two ions of "
+      "the list within --group-tolerance; each feature takes one ion in one group, a feature with no partner is a group "
+      "of one as the likeliest ion of its charge.\n\n"
       "Examples:\n"
       "  velmora-cli features run.mzML --mode positive\n"
       "  velmora-cli features run.mzXML.gz --rt 2min-12min --min-intensity 1e4 --format csv\n\n" +
