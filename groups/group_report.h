@@ -37,6 +37,7 @@
 namespace velmora::groups {
 
 using spectra::TableFormat;
+using ReportFormat = spectra::TableFormat;  // the name the run window knows it by
 
 // What every report reads: the features with their ids, their grouping,
 // the ion list it used and each group's formula candidates (one list per
