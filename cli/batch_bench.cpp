@@ -92,6 +92,34 @@ void BM_ExplainMs1Mgf(benchmark::State& state) {
 BENCHMARK(BM_ExplainMs1Mgf)->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(3);
 
+// Start-up: the table calculators load Qt Core alone; the spectrum
+// subcommands load their module with the spectrum libraries.
+void BM_StartTrue(benchmark::State& state) {
+  for (auto _ : state)
+    if (!Run({"/bin/true"})) state.SkipWithError("/bin/true failed");
+}
+BENCHMARK(BM_StartTrue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StartVersion(benchmark::State& state) {
+  for (auto _ : state)
+    if (!Run({VELMORA_CLI_PATH, "--version"})) state.SkipWithError("velmora-cli --version failed");
+}
+BENCHMARK(BM_StartVersion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StartSearch(benchmark::State& state) {
+  for (auto _ : state)
+    if (!Run({VELMORA_CLI_PATH, "search", "--mode", "positive", "--parent", "301", "--masses", "323 339"}))
+      state.SkipWithError("velmora-cli search failed");
+}
+BENCHMARK(BM_StartSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StartSpectrumModule(benchmark::State& state) {
+  for (auto _ : state)
+    if (!Run({VELMORA_CLI_PATH, "ions", "--mass", "194.080376", "--mode", "positive"}))
+      state.SkipWithError("velmora-cli ions failed");
+}
+BENCHMARK(BM_StartSpectrumModule)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace velmora::cli
 

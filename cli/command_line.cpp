@@ -43,7 +43,7 @@ std::string ExitStatusHelp() {
          "changed.";
 }
 
-CommandLine MakeCommandLine() {
+CommandLine MakeCommandLineOf(std::initializer_list<SubcommandAdder> adders) {
   CommandLine commandLine;
   commandLine.app = std::make_unique<CLI::App>(
       "The calculators of the Velmora windows, for scripts and batch work. Texts are given as they would be typed "
@@ -53,14 +53,7 @@ CommandLine MakeCommandLine() {
   app.require_subcommand(1, 1);
   app.set_version_flag("--version", std::string("velmora-cli ") + kVelmoraVersion, "Print the version and stop.");
   app.footer(ProgramFolderHelp() + "\n\n" + ExitStatusHelp());
-  commandLine.subcommands = {AddFixedCommand(app), AddSearchCommand(app), AddSpectrumCommand(app),
-                             AddAnnotateCommand(app), AddCombosCommand(app)};
-  commandLine.subcommands.push_back(AddFormulaCommand(app));
-  commandLine.subcommands.push_back(AddSpectraCommand(app));
-  commandLine.subcommands.push_back(AddExplainCommand(app));
-  commandLine.subcommands.push_back(AddIonsCommand(app));
-  commandLine.subcommands.push_back(AddFeaturesCommand(app));
-  commandLine.subcommands.push_back(AddSummaryCommand(app));
+  for (const SubcommandAdder add : adders) commandLine.subcommands.push_back(add(app));
   RefuseEmptyFileNames(app);
   return commandLine;
 }
@@ -95,8 +88,16 @@ std::string ErrorPrefix(const std::string& subcommand) {
   return "velmora-cli: " + (subcommand.empty() ? std::string() : subcommand + ": ");
 }
 
-int RunCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  CommandLine commandLine = MakeCommandLine();
+CommandLine MakeTableCommandLine() { return MakeCommandLineOf({AddFixedCommand, AddSearchCommand, AddCombosCommand}); }
+
+bool IsTableCommandLine(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return false;
+  // The subcommand first: an option before it (--help) asks the whole program.
+  const std::string& first = arguments[0];
+  return (arguments.size() == 1 && first == "--version") || first == "fixed" || first == "search" || first == "combos";
+}
+
+int RunCommandLine(CommandLine& commandLine, int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   CLI::App& app = *commandLine.app;
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   const std::string subcommand = ChosenSubcommand(app, arguments);

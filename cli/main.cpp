@@ -4,7 +4,12 @@
 #include "standard_streams.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,6 +17,30 @@
 #include <vector>
 
 namespace {
+
+using ModuleRun = int (*)(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+// The spectrum subcommands live in a module of their own, so that the
+// calculators of whole masses start without loading the spectrum libraries
+// (a few milliseconds instead of tens). It stands where the installation
+// puts it as seen from this executable (the build tree has the same
+// layout), else where the package installs it.
+ModuleRun LoadSpectrumModule(std::string& problem) {
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VELMORA_CLI_MODULE_FROM_BIN));
+  for (const QString& path : {QDir::cleanPath(beside), QStringLiteral(VELMORA_CLI_MODULE_INSTALLED)}) {
+    if (!QFile::exists(path)) continue;
+    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      problem = dlerror();
+      return nullptr;
+    }
+    if (auto* run = reinterpret_cast<ModuleRun>(dlsym(module, "velmora_cli_run"))) return run;
+    problem = path.toStdString() + " has no entry velmora_cli_run";
+    return nullptr;
+  }
+  problem = QDir::cleanPath(beside).toStdString() + " is missing";
+  return nullptr;
+}
 
 int Run(int argc, char** argv) {
   // The arguments as given, before Qt looks at them.
@@ -26,7 +55,17 @@ int Run(int argc, char** argv) {
   const bool onlyAsks = argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "--help") == 0 ||
                                       std::strcmp(argv[1], "-h") == 0);
   if (!onlyAsks) (void)velmora::ProgramFolder();
-  return velmora::cli::RunCommandLine(static_cast<int>(pointers.size()), pointers.data(), stdout, stderr);
+  if (velmora::cli::IsTableCommandLine(std::vector<std::string>(arguments.begin() + std::min(argc, 1), arguments.end()))) {
+    velmora::cli::CommandLine table = velmora::cli::MakeTableCommandLine();
+    return velmora::cli::RunCommandLine(table, static_cast<int>(pointers.size()), pointers.data(), stdout, stderr);
+  }
+  std::string problem;
+  const ModuleRun run = LoadSpectrumModule(problem);
+  if (!run) {
+    std::fprintf(stderr, "velmora-cli: the spectrum subcommands cannot be loaded: %s\n", problem.c_str());
+    return 2;
+  }
+  return run(static_cast<int>(pointers.size()), pointers.data(), stdout, stderr);
 }
 
 }  // namespace
