@@ -36,6 +36,8 @@ struct QueryCase {
   std::vector<std::string> names;  // closest first
 };
 
+void PrintTo(const QueryCase& c, std::ostream* out) { *out << c.name; }
+
 class LibraryQueries : public ::testing::TestWithParam<QueryCase> {};
 
 TEST_P(LibraryQueries, FindTheCompoundsWithinTheTolerance) {
@@ -70,6 +72,8 @@ struct FaultCase {
   const char* text;
   const char* message;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class LibraryFaults : public ::testing::TestWithParam<FaultCase> {};
 

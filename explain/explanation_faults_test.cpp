@@ -29,6 +29,8 @@ struct FaultCase {
   const char* basePeakNotation = "";  // ...this one
 };
 
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
 // 2,4,6-Tribromophenol C6H3Br3O 327.773401: [M-H]- 326.766125, the 81Br
 // peaks 1.997954 apart at 2.92, 2.84 and 0.92 times the first.
 const FaultCase kTribromophenol{"TribromophenolThreeBromines", Polarity::kNegative, "5ppm",

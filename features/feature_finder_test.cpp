@@ -82,6 +82,8 @@ struct IsomerCase {
   double fwhm;
 };
 
+void PrintTo(const IsomerCase& c, std::ostream* out) { *out << c.name; }
+
 class IsomerTest : public FeatureFinderTest, public ::testing::WithParamInterface<IsomerCase> {};
 
 TEST_P(IsomerTest, GiveTwoFeaturesOnOneMz) {

@@ -46,6 +46,8 @@ struct RefusedCase {
   std::string message;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
 FeatureSettingsText With(void (*change)(FeatureSettingsText&)) {
   FeatureSettingsText text;
   change(text);

@@ -33,6 +33,8 @@ struct GapCase {
   std::vector<std::vector<int>> traces;  // the scans of each trace, most intense seed first
 };
 
+void PrintTo(const GapCase& c, std::ostream* out) { *out << c.name; }
+
 class GapTest : public ::testing::TestWithParam<GapCase> {};
 
 // Caffeine's [M+H]+ at 195.087652 in every scan where it is present, the

@@ -20,6 +20,8 @@ struct IonCase {
   int charge;
 };
 
+void PrintTo(const IonCase& c, std::ostream* out) { *out << c.name; }
+
 class TruthTest : public ::testing::TestWithParam<IonCase> {};
 
 TEST_P(TruthTest, HoldsThePublishedMz) {

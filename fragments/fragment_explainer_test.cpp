@@ -36,6 +36,8 @@ struct FragmentCase {
   int isotope;
 };
 
+void PrintTo(const FragmentCase& c, std::ostream* out) { *out << c.name; }
+
 class MelleinFragments : public ::testing::TestWithParam<FragmentCase> {};
 
 TEST_P(MelleinFragments, ReadAsLossesOfThePrecursor) {
@@ -114,6 +116,8 @@ struct RefusalCase {
   const char* atoms;
   int charge;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class FragmentRefusals : public ::testing::TestWithParam<RefusalCase> {};
 

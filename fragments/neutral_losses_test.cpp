@@ -15,6 +15,8 @@ struct ListCase {
   std::vector<std::string> losses;  // names, in order
 };
 
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
 class LossListReads : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(LossListReads, GivesTheLossesInOrder) {
@@ -38,6 +40,8 @@ struct FaultCase {
   const char* text;
   const char* message;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class LossListFaults : public ::testing::TestWithParam<FaultCase> {};
 

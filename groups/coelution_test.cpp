@@ -42,6 +42,8 @@ struct CompareCase {
   int sharedScans;
 };
 
+void PrintTo(const CompareCase& c, std::ostream* out) { *out << c.name; }
+
 class CompareTest : public testing::TestWithParam<CompareCase> {};
 
 TEST_P(CompareTest, CorrelatesTheSharedScans) {
@@ -69,6 +71,8 @@ struct CoeluteCase {
   Feature b;
   bool coelute;
 };
+
+void PrintTo(const CoeluteCase& c, std::ostream* out) { *out << c.name; }
 
 class CoeluteTest : public testing::TestWithParam<CoeluteCase> {};
 

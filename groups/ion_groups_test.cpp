@@ -41,6 +41,8 @@ struct GroupCase {
   const char* list = nullptr;  // an ion list of its own; the shipped positive one otherwise
 };
 
+void PrintTo(const GroupCase& c, std::ostream* out) { *out << c.name; }
+
 class GroupIonsTest : public testing::TestWithParam<GroupCase> {};
 
 TEST_P(GroupIonsTest, FindsTheIonsOfEachMolecule) {

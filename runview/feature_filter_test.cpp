@@ -29,6 +29,8 @@ struct MatchCase {
   std::vector<bool> matches;  // of kFeatures, in order
 };
 
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+
 class FeatureFilterMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(FeatureFilterMatchTest, LetsThroughTheFeaturesItDescribes) {
@@ -63,6 +65,8 @@ struct RefusalCase {
   const char* text;
   const char* message;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class FeatureFilterRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 

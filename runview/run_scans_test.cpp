@@ -37,6 +37,8 @@ struct ReadCase {
   bool kept;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
 class RunScansReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(RunScansReadTest, SummarisesEveryTimedMs1Scan) {
@@ -78,6 +80,8 @@ struct RefusalCase {
   FailureKind kind;
   const char* says;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class RunScansRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -128,6 +132,8 @@ struct RunCheckCase {
   QString path;
   bool run;
 };
+
+void PrintTo(const RunCheckCase& c, std::ostream* out) { *out << c.name; }
 
 class RunCheckTest : public ::testing::TestWithParam<RunCheckCase> {};
 
