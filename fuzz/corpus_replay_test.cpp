@@ -45,6 +45,7 @@ const Reader kReaders[] = {
     {"composition_search", &CheckCompositionSearch},
     {"formula_decomposition", &CheckFormulaDecomposition},
     {"mgf_reader", &CheckMgfReader},
+    {"mgf_parallel_reader", &CheckMgfParallelReader},
     {"msp_reader", &CheckMspReader},
     {"massbank_reader", &CheckMassbankReader},
     {"peak_list_reader", &CheckPeakListReader},

@@ -53,6 +53,10 @@ Fault CheckMgfReader(const std::uint8_t* data, std::size_t size);
 Fault CheckMspReader(const std::uint8_t* data, std::size_t size);
 Fault CheckMassbankReader(const std::uint8_t* data, std::size_t size);
 Fault CheckPeakListReader(const std::uint8_t* data, std::size_t size);
+// mgf_parallel_reader: "<byte><file>": the byte picks two to four workers and
+// parts of 1 to 64 bytes; the reading by parts makes the very calls to the
+// handler, in the same order, and ends the same way as the plain reading.
+Fault CheckMgfParallelReader(const std::uint8_t* data, std::size_t size);
 // run_reader: the bytes are a file of any format read as a whole, as
 // "velmora-cli spectra -" reads it: mzML and mzXML (plain or gzipped) reach
 // the field library's run readers. The same properties hold.
