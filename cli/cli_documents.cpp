@@ -247,10 +247,10 @@ std::string FirstSentence(const std::string& text) {
   return sentence;
 }
 
-// A text inside an _arguments spec, inside single quotes: the brackets and
-// colons that the spec itself uses are escaped, a quote ends and restarts
+// A text inside an _arguments item, inside single quotes: the brackets and
+// colons that the item itself uses are escaped, a quote ends and restarts
 // the quoting.
-std::string ZshSpecText(const std::string& text) {
+std::string ZshQuotedText(const std::string& text) {
   std::string escaped;
   for (const char c : text) {
     if (c == '[' || c == ']' || c == ':' || c == '\\') escaped += '\\';
@@ -284,14 +284,14 @@ std::string ZshItemText(const std::string& text) {
   return escaped;
 }
 
-// One _arguments spec per option: --charge=[The charge number box]:TEXT: .
-std::string ZshOptionSpecs(const CLI::App& command, const std::string& indent) {
-  std::string specs;
+// One _arguments item per option: --charge=[The charge number box]:TEXT: .
+std::string ZshOptionItems(const CLI::App& command, const std::string& indent) {
+  std::string items;
   for (const CLI::Option* option : Options(command)) {
-    const std::string description = ZshSpecText(FirstSentence(option->get_description()));
+    const std::string description = ZshQuotedText(FirstSentence(option->get_description()));
     if (!option->nonpositional()) {
       const std::string many = option->get_items_expected_max() > 1 ? "*" : "";
-      specs += indent + "'" + many + ":" + ZshSpecText(option->get_type_name()) + ":" + ZshValueAction(*option) +
+      items += indent + "'" + many + ":" + ZshQuotedText(option->get_type_name()) + ":" + ZshValueAction(*option) +
                "' \\\n";
       continue;
     }
@@ -302,17 +302,17 @@ std::string ZshOptionSpecs(const CLI::App& command, const std::string& indent) {
       exclusion = "(" + exclusion + ")";
     }
     for (const std::string& name : names) {
-      specs += indent + "'" + exclusion + name;
+      items += indent + "'" + exclusion + name;
       if (TakesValue(*option)) {
-        specs += (name.starts_with("--") ? "=" : "+") + std::string("[") + description + "]:" +
-                 ZshSpecText(option->get_type_name()) + ":" + ZshValueAction(*option);
+        items += (name.starts_with("--") ? "=" : "+") + std::string("[") + description + "]:" +
+                 ZshQuotedText(option->get_type_name()) + ":" + ZshValueAction(*option);
       } else {
-        specs += "[" + description + "]";
+        items += "[" + description + "]";
       }
-      specs += "' \\\n";
+      items += "' \\\n";
     }
   }
-  return specs;
+  return items;
 }
 
 }  // namespace
@@ -331,7 +331,7 @@ std::string ZshCompletion(const CLI::App& app) {
             "  if (( CURRENT == 2 )); then\n"
             "    _describe -t subcommands 'velmora-cli subcommand' subcommands\n"
             "    _arguments \\\n"
-         << ZshOptionSpecs(app, "      ") << "      && return 0\n"
+         << ZshOptionItems(app, "      ") << "      && return 0\n"
             "    return\n"
             "  fi\n"
             "  local subcommand=$words[2]\n"
@@ -341,7 +341,7 @@ std::string ZshCompletion(const CLI::App& app) {
   for (const CLI::App* command : Subcommands(app)) {
     script << "    " << command->get_name() << ")\n"
            << "      _arguments \\\n"
-           << ZshOptionSpecs(*command, "        ") << "        && return 0\n"
+           << ZshOptionItems(*command, "        ") << "        && return 0\n"
            << "      ;;\n";
   }
   script << "  esac\n"
