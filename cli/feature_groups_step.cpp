@@ -1,8 +1,6 @@
 #include "feature_groups_step.h"
 
 #include "command_options.h"
-#include "decomposer.h"
-#include "element_ranges.h"
 #include "group_formulas.h"
 #include "group_report.h"
 #include "ion_groups.h"
@@ -77,14 +75,7 @@ Expected<void> GroupFeatures(features::FeatureRun& run, spectra::Polarity mode, 
   groups::LabelFeatures(run.features, grouping, *ions);
 
   std::vector<std::vector<formula::FormulaCandidate>> formulas;
-  if (options.groupsPath && request.formulas > 0) {
-    const auto decomposer =
-        formula::Decomposer::Create(*formula::ParseElementRanges(QStringView(formula::kDefaultElementRanges)));
-    if (decomposer) {
-      formulas = groups::GroupFormulas(*decomposer, grouping, run.features, *ions, request.settings.tolerance,
-                                       request.formulas);
-    }
-  }
+  if (options.groupsPath) formulas = groups::DefaultGroupFormulas(grouping, run.features, *ions, request);
   const groups::GroupReport report{run.features, grouping, *ions, formulas};
   if (options.groupsPath) {
     if (auto written = groups::WriteReportFile(ArgumentPath(*options.groupsPath), groups::GroupsText(report, format));

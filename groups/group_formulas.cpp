@@ -1,5 +1,7 @@
 #include "group_formulas.h"
 
+#include "element_ranges.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -67,6 +69,19 @@ std::vector<std::vector<formula::FormulaCandidate>> GroupFormulas(const formula:
   work();
   for (std::thread& thread : threads) thread.join();
   return answers;
+}
+
+std::vector<std::vector<formula::FormulaCandidate>> DefaultGroupFormulas(const Grouping& grouping,
+                                                                         const std::vector<features::Feature>& features,
+                                                                         const explain::IonList& ions,
+                                                                         const GroupRequest& request,
+                                                                         const std::atomic<bool>* stop) {
+  // None asked, none listed: the reports then leave the formulas out.
+  if (request.formulas <= 0) return {};
+  const auto decomposer =
+      formula::Decomposer::Create(*formula::ParseElementRanges(QStringView(formula::kDefaultElementRanges)));
+  if (!decomposer) return {};
+  return GroupFormulas(*decomposer, grouping, features, ions, request.settings.tolerance, request.formulas, stop);
 }
 
 }  // namespace velmora::groups

@@ -9,6 +9,7 @@
 #include "decomposer.h"
 #include "feature.h"
 #include "formula_search.h"
+#include "group_settings.h"
 #include "ion_groups.h"
 #include "ion_list.h"
 
@@ -31,5 +32,15 @@ std::vector<std::vector<formula::FormulaCandidate>> GroupFormulas(const formula:
                                                                   const explain::IonList& ions,
                                                                   const chemistry::Tolerance& tolerance, int top,
                                                                   const std::atomic<bool>* stop = nullptr);
+
+// The candidates of every group within the default element ranges, as many
+// as the request keeps and within its tolerance: the formula column of the
+// groups table, the command line's and the run window's alike. None (an
+// empty list) when the request keeps none.
+std::vector<std::vector<formula::FormulaCandidate>> DefaultGroupFormulas(const Grouping& grouping,
+                                                                         const std::vector<features::Feature>& features,
+                                                                         const explain::IonList& ions,
+                                                                         const GroupRequest& request,
+                                                                         const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmora::groups

@@ -2,6 +2,7 @@
 
 #include "feature_report.h"
 #include "feature_settings.h"
+#include "group_formulas.h"
 #include "group_report.h"
 
 namespace velmora::runview {
@@ -48,7 +49,7 @@ Expected<RunRequest> ReadRunRequest(const RunSettingsTexts& texts) {
   if (!settings) return InBox(settings.failure());
   RunRequest request;
   request.features = *settings;
-  request.groups.coelution.minCorrelation = texts.correlation;
+  request.groups.settings.coelution.minCorrelation = texts.correlation;
   return request;
 }
 
@@ -58,10 +59,12 @@ Expected<RunAnswer> ComputeRunAnswer(const QString& path, const RunRequest& requ
   if (Stopped(work)) return Failure{QStringLiteral("%1: the feature finding was stopped").arg(path), FailureKind::kRefused};
   RunAnswer answer;
   answer.run = std::move(run).value();
-  answer.ions = explain::DefaultIonList(answer.run.polarity == spectra::Polarity::kNegative ? spectra::Polarity::kNegative
-                                                                                            : spectra::Polarity::kPositive);
-  answer.grouping = groups::GroupIons(answer.run.features, answer.ions, request.groups);
+  answer.ions = explain::DefaultIonList(answer.run.polarity);
+  answer.grouping = groups::GroupIons(answer.run.features, answer.ions, request.groups.settings);
   groups::LabelFeatures(answer.run.features, answer.grouping, answer.ions);
+  if (Stopped(work)) return Failure{QStringLiteral("%1: the feature finding was stopped").arg(path), FailureKind::kRefused};
+  answer.formulas =
+      groups::DefaultGroupFormulas(answer.grouping, answer.run.features, answer.ions, request.groups, work.stop);
   if (Stopped(work)) return Failure{QStringLiteral("%1: the feature finding was stopped").arg(path), FailureKind::kRefused};
 
   answer.featureHeader = features::FeatureHeader(spectra::TableFormat::kTsv);

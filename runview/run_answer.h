@@ -7,6 +7,7 @@
 #include "expected.h"
 #include "feature.h"
 #include "formula_search.h"
+#include "group_settings.h"
 #include "ion_groups.h"
 #include "ion_list.h"
 #include "run_settings.h"
@@ -23,7 +24,7 @@ namespace velmora::runview {
 // terms; the failure names the field.
 struct RunRequest {
   features::FeatureSettings features;
-  groups::GroupSettings groups;
+  groups::GroupRequest groups;  // with the command line's formula candidates
 };
 Expected<RunRequest> ReadRunRequest(const RunSettingsTexts& texts);
 

@@ -1,7 +1,7 @@
 // The run window on a synthetic run of caffeine and tryptophan, each as
-// three ions: the feature table against velmora-cli features over the same
-// file, the groups against the ions put in, the selection between tables and
-// plots, stopping the work and the exports.
+// three ions: the feature and group tables against velmora-cli features
+// over the same file, the groups against the ions put in, the selection
+// between tables and plots, stopping the work and the exports.
 
 #include "run_window.h"
 
@@ -45,6 +45,12 @@ QStringList Cells(const QAbstractItemModel& model, int row) {
   QStringList cells;
   for (int column = 0; column < model.columnCount(); ++column) cells << model.index(row, column).data().toString();
   return cells;
+}
+
+QStringList ReadLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("cannot open ") + path};
+  return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 int Column(const QAbstractItemModel& model, const QString& name) {
@@ -120,16 +126,29 @@ TEST_F(RunWindowFeaturesTest, TheFeatureTableHoldsTheRowsOfTheCommandLine) {
   EXPECT_EQ(Cells(model, 0).size(), cli.front().split(u'\t').size());
   QStringList header;
   for (int column = 0; column < model.columnCount(); ++column) header << model.headerData(column, Qt::Horizontal).toString();
-  EXPECT_EQ(header.join(u'\t'), cli.front());
+  EXPECT_EQ(header.join(u'\t').toStdString(), cli.front().toStdString());
   ASSERT_EQ(model.rowCount(), cli.size() - 1);
-  // The command line's features carry no group yet: their columns up to
-  // the isotopes are the window's, cell for cell, in feature order.
-  const int group = Column(model, QStringLiteral("group"));
-  ASSERT_GT(group, 0);
+  // Row for row, cell for cell: the features with their groups and ions.
   for (int row = 0; row < model.rowCount(); ++row)
-    EXPECT_EQ(Cells(model, row).mid(0, group), cli[row + 1].split(u'\t').mid(0, group)) << "row " << row;
+    EXPECT_EQ(Cells(model, row).join(u'\t').toStdString(), cli[row + 1].toStdString()) << "row " << row;
   // The chromatogram marks every feature's apex.
   EXPECT_EQ(FindControl<ChromatogramPlot>(window.get(), "chromatogramPlot")->apexMarks(), model.rowCount());
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, TheGroupTableHoldsTheRowsOfTheCommandLinesGroups) {
+  auto window = OpenRun();
+  const QAbstractItemModel& model = *FindControl<QTableView>(window.get(), "groupTable")->model();
+  const QString groupsPath = scratch_.filePath(QStringLiteral("cli-groups.tsv"));
+  CliLines({QStringLiteral("--groups"), groupsPath});
+  const QStringList cli = ReadLines(groupsPath);
+  ASSERT_GE(cli.size(), 3);  // the header and the two compounds at least
+  QStringList header;
+  for (int column = 0; column < model.columnCount(); ++column) header << model.headerData(column, Qt::Horizontal).toString();
+  EXPECT_EQ(header.join(u'\t').toStdString(), cli.front().toStdString());
+  ASSERT_EQ(model.rowCount(), cli.size() - 1);
+  for (int row = 0; row < model.rowCount(); ++row)
+    EXPECT_EQ(Cells(model, row).join(u'\t').toStdString(), cli[row + 1].toStdString()) << "row " << row;
   window->close();
 }
 
@@ -330,15 +349,19 @@ TEST_F(RunWindowFeaturesTest, TheTablesAreExportedAsTheCommandLineWritesThem) {
       EXPECT_EQ(bytes.count('\n'), c.lines) << c.file;
     }
   }
-  // The features' CSV is the command line's, up to the grouping's columns.
-  QFile csv(scratch_.filePath(QStringLiteral("features.csv")));
-  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-  const QStringList exported = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
-  const QStringList cli = CliLines({QStringLiteral("--format"), QStringLiteral("csv")});
-  ASSERT_EQ(exported.size(), cli.size());
-  EXPECT_EQ(exported.front(), cli.front());
-  for (qsizetype line = 1; line < cli.size(); ++line)
-    EXPECT_EQ(exported[line].split(u',').mid(0, 12), cli[line].split(u',').mid(0, 12)) << "line " << line;
+  // The features' and the groups' CSV are the command line's, byte for byte.
+  const QString cliGroups = scratch_.filePath(QStringLiteral("cli-groups.csv"));
+  const QStringList cli = CliLines({QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--groups"), cliGroups});
+  const struct {
+    const char* file;
+    QStringList expected;
+  } same[] = {{"features.csv", cli}, {"groups.csv", ReadLines(cliGroups)}};
+  for (const auto& c : same) {
+    const QStringList exported = ReadLines(scratch_.filePath(QString::fromLatin1(c.file)));
+    ASSERT_EQ(exported.size(), c.expected.size()) << c.file;
+    for (qsizetype line = 0; line < exported.size(); ++line)
+      EXPECT_EQ(exported[line].toStdString(), c.expected[line].toStdString()) << c.file << " line " << line;
+  }
   window->close();
 }
 
