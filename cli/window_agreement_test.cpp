@@ -162,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"150%\" is not a percentage from 0 to 100"},
         Settings{"TheOtherPolarity", "run.mgf", 3, "positive", "5ppm", "", "0", 3, 3,
                  "a negative-mode spectrum, not positive"},
+        Settings{"ProductIonSpectrumByItsFragments", "caffeine_massbank.txt", 1, "positive", "5ppm", "", "0", 3, 3, ""},
+        Settings{"ProductIonSpectrumOfAKnownFormula", "caffeine_massbank.txt", 1, "positive", "10ppm", "C8H10N4O2", "0",
+                 3, 3, ""},
         Settings{"ProductIonScanWithoutPrecursor", "run.mzML", 1, "positive", "5ppm", "", "0", 3, 3,
                  "an MS2 spectrum without a precursor m/z (give --precursor)"}),
     [](const auto& info) { return std::string(info.param.name); });

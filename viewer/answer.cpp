@@ -10,6 +10,16 @@ QString SpectrumName(const spectra::Spectrum& spectrum, const QString& file) {
   return explain::SpectrumLabel(file, spectrum);
 }
 
+QString AnnotationLabel(const PeakAnnotation& annotation) {
+  if (annotation.isotope > 0) return QStringLiteral("+%1").arg(annotation.isotope);
+  if (annotation.fragment.isEmpty()) return annotation.ion;
+  if (annotation.loss.isEmpty()) return annotation.fragment;
+  // "2H2O+CO" lost: each loss written as taken away.
+  QString losses = annotation.loss;
+  losses.replace(u'+', u'-');
+  return u'-' + losses;
+}
+
 QString ExportBaseName(const QString& file, const spectra::Spectrum& spectrum) {
   QString name = QFileInfo(file).fileName();
   if (name.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive)) name.chop(3);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmora::viewer {
@@ -19,16 +20,26 @@ namespace velmora::viewer {
 // later (the formula candidates of a hypothesis); see explain_bridge.h.
 struct EngineAnswer;
 
-// One explained peak of one hypothesis.
+// One explained peak of one hypothesis: an ion of M, or in a product-ion
+// spectrum a fragment of the precursor ion.
 struct PeakAnnotation {
   int peak = 0;  // index into Answer::spectrum.peaks
-  QString ion;   // canonical bracket notation, "[M+Na]+"
+  QString ion;   // canonical bracket notation, "[M+Na]+"; empty for a fragment
   int charge = 1;   // signed
   int isotope = 0;  // 0 for the monoisotopic peak, k for the +k peak
   double theoreticalMz = 0;
   double errorPpm = 0;
   double errorMda = 0;
+  // A fragment's ion formula ("C10H9O2+", "C9H8O3•+" for a radical) and the
+  // listed losses from the precursor that lead to it ("H2O+CO"), else empty.
+  QString fragment{};
+  QString loss{};
 };
+
+// What the plot writes above a peak of an annotation: the ion, "+k" for an
+// isotope peak, and for a fragment its losses ("-H2O-CO") or, when no listed
+// loss leads to it, its formula.
+QString AnnotationLabel(const PeakAnnotation& annotation);
 
 struct AnswerHypothesis {
   int rank = 1;
@@ -36,6 +47,7 @@ struct AnswerHypothesis {
   double score = 0;
   int peaksExplained = 0;
   QStringList ions;  // the ions of the monoisotopic peaks, in the engine's order
+  QStringList compounds;  // the known compounds of M, from the library when one is set
   std::vector<PeakAnnotation> annotations;
 };
 
@@ -46,6 +58,10 @@ struct Answer {
   QString exportName;
   spectra::Spectrum spectrum;
   std::vector<AnswerHypothesis> hypotheses;  // in the engine's order
+  // The precursor m/z put among the peaks of a product-ion spectrum because
+  // no peak lies at it: its intensity is unknown, not 0.
+  std::optional<int> missingPrecursor;
+  bool compoundsNamed = false;  // a library named the compounds of each M
   std::shared_ptr<const EngineAnswer> engine;  // null for an answer made by hand
 };
 

@@ -28,7 +28,8 @@ QVariant HypothesisTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const AnswerHypothesis& hypothesis = explanation_->hypotheses[static_cast<std::size_t>(index.row())];
   if (role == kSourceRowRole) return index.row();
-  if (role == Qt::TextAlignmentRole) return index.column() == kIons ? QVariant() : NumberAlignment();
+  if (role == Qt::TextAlignmentRole)
+    return index.column() == kIons || index.column() == kCompounds ? QVariant() : NumberAlignment();
   const bool sort = role == kSortRole;
   if (role != Qt::DisplayRole && !sort) return {};
   switch (index.column()) {
@@ -42,6 +43,8 @@ QVariant HypothesisTableModel::data(const QModelIndex& index, int role) const {
       return hypothesis.peaksExplained;
     case kIons:
       return hypothesis.ions.join(QStringLiteral(", "));
+    case kCompounds:
+      return hypothesis.compounds.join(QStringLiteral("; "));
     default:
       return {};
   }
@@ -61,6 +64,8 @@ QVariant HypothesisTableModel::headerData(int section, Qt::Orientation orientati
       return QStringLiteral("Peaks explained");
     case kIons:
       return QStringLiteral("Ions");
+    case kCompounds:
+      return QStringLiteral("Compounds");
     default:
       return {};
   }
@@ -135,7 +140,9 @@ int PeakTableModel::columnCount(const QModelIndex& parent) const { return parent
 QVariant PeakTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   if (role == kSourceRowRole) return index.row();
-  if (role == Qt::TextAlignmentRole) return index.column() == kIon ? QVariant() : NumberAlignment();
+  if (role == Qt::TextAlignmentRole)
+    return index.column() == kIon || index.column() == kFragment || index.column() == kLoss ? QVariant()
+                                                                                           : NumberAlignment();
   const bool sort = role == kSortRole;
   if (role != Qt::DisplayRole && !sort) return {};
   const spectra::Peak& peak = explanation_->spectrum.peaks[static_cast<std::size_t>(RowAt(index.row()).peak)];
@@ -146,8 +153,11 @@ QVariant PeakTableModel::data(const QModelIndex& index, int role) const {
     case kMz:
       return sort ? QVariant(peak.mz) : QVariant(MassText(peak.mz));
     case kIntensity:
+      // A precursor that is no peak has no intensity to show.
+      if (explanation_->missingPrecursor == RowAt(index.row()).peak) return none;
       return sort ? QVariant(peak.intensity) : QVariant(IntensityText(peak.intensity));
     case kRelativeIntensity: {
+      if (explanation_->missingPrecursor == RowAt(index.row()).peak) return none;
       const double relative = basePeak_ > 0 ? 100.0 * peak.intensity / basePeak_ : 0.0;
       return sort ? QVariant(relative) : QVariant(QString::number(relative, 'f', 2));
     }
@@ -166,6 +176,10 @@ QVariant PeakTableModel::data(const QModelIndex& index, int role) const {
     case kErrorMda:
       if (!annotation) return none;
       return sort ? QVariant(annotation->errorMda) : QVariant(ErrorText(annotation->errorMda));
+    case kFragment:
+      return annotation ? QVariant(annotation->fragment) : none;
+    case kLoss:
+      return annotation ? QVariant(annotation->loss) : none;
     default:
       return {};
   }
@@ -193,6 +207,10 @@ QVariant PeakTableModel::headerData(int section, Qt::Orientation orientation, in
       return QStringLiteral("Error (ppm)");
     case kErrorMda:
       return QStringLiteral("Error (mDa)");
+    case kFragment:
+      return QStringLiteral("Fragment");
+    case kLoss:
+      return QStringLiteral("Loss");
     default:
       return {};
   }

@@ -20,7 +20,7 @@ class HypothesisTableModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { kRank, kNeutralMass, kScore, kPeaksExplained, kIons, kColumns };
+  enum Column { kRank, kNeutralMass, kScore, kPeaksExplained, kIons, kCompounds, kColumns };
 
   using QAbstractTableModel::QAbstractTableModel;
 
@@ -58,6 +58,8 @@ class PeakTableModel : public QAbstractTableModel {
     kTheoreticalMz,
     kErrorPpm,
     kErrorMda,
+    kFragment,
+    kLoss,
     kColumns
   };
 

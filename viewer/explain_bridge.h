@@ -6,13 +6,17 @@
 // plot show, and the line-by-line check of an ion list being edited.
 
 #include "answer.h"
+#include "compound_library.h"
+#include "decomposer.h"
 #include "expected.h"
 #include "explainer.h"
+#include "formula_search.h"
 #include "spectrum.h"
 #include "viewer_settings.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,13 +28,29 @@ struct SpectrumRequest;
 struct EngineAnswer {
   explain::ExplainRequest request;
   explain::Explanation answer;
+  // A product-ion spectrum's hypotheses were ranked by their fragments:
+  // each one's formula candidates, scored by them, in the hypotheses' order.
+  bool productIons = false;
+  std::vector<std::vector<formula::FormulaCandidate>> candidates;
 };
+
+// The decomposition tables of the default element ranges, built once, on
+// the first worker that needs them.
+const Expected<formula::Decomposer>& SharedDecomposer();
+
+// The compound library of a file, read on the worker that first asks for it
+// and kept while the file stays as it was (its size and time), so that every
+// explanation does not read it again. Safe from any thread.
+Expected<std::shared_ptr<const compounds::CompoundLibrary>> CachedCompoundLibrary(const QString& path);
 
 // Reads the settings for one spectrum; place names the spectrum in messages.
 Expected<std::shared_ptr<const SpectrumRequest>> ReadRequest(const ViewerSettings& settings,
                                                             const spectra::Spectrum& spectrum, const QString& place);
 
-// The engine's answer for the spectrum. Runs on a worker thread.
+// The engine's answer for the spectrum, as velmora-cli explain gives it: a
+// product-ion spectrum's fragments explained and its hypotheses ranked by
+// them, and with a library the known compounds of each M. Runs on a worker
+// thread.
 Expected<Answer> ExplainSpectrum(spectra::Spectrum spectrum, const QString& spectrumName,
                                  const SpectrumRequest& request);
 

@@ -2,35 +2,26 @@
 
 #include "answer_models.h"
 #include "answer_text.h"
-#include "decomposer.h"
-#include "element_ranges.h"
 #include "explain_bridge.h"
 #include "hypothesis_formulas.h"
 
 namespace velmora::viewer {
-namespace {
-
-const Expected<formula::Decomposer>& SharedDecomposer() {
-  // Built once, on the first worker that needs it; C++ makes the
-  // initialisation of a local static safe across threads.
-  static const Expected<formula::Decomposer> decomposer = [] {
-    Expected<formula::ElementRanges> ranges = formula::ParseElementRanges(formula::kDefaultElementRanges);
-    if (!ranges) return Expected<formula::Decomposer>(ranges.failure());
-    return formula::Decomposer::Create(std::move(ranges).value());
-  }();
-  return decomposer;
-}
-
-}  // namespace
 
 Expected<std::vector<formula::FormulaCandidate>> HypothesisFormulaCandidates(const Answer& explanation,
                                                                              int hypothesis, int top) {
   if (!explanation.engine || hypothesis < 0 ||
       hypothesis >= static_cast<int>(explanation.engine->answer.hypotheses.size()))
     return std::vector<formula::FormulaCandidate>{};
+  const EngineAnswer& engine = *explanation.engine;
+  // A product-ion spectrum's candidates were scored by its fragments with
+  // the explanation itself.
+  if (engine.productIons) {
+    std::vector<formula::FormulaCandidate> scored = engine.candidates.at(static_cast<std::size_t>(hypothesis));
+    if (top > 0 && static_cast<int>(scored.size()) > top) scored.resize(static_cast<std::size_t>(top));
+    return scored;
+  }
   const Expected<formula::Decomposer>& decomposer = SharedDecomposer();
   if (!decomposer) return decomposer.failure();
-  const EngineAnswer& engine = *explanation.engine;
   return formula::HypothesisFormulas(*decomposer, engine.answer,
                                      engine.answer.hypotheses[static_cast<std::size_t>(hypothesis)], engine.request,
                                      formula::RuleSet::Golden(), top);
@@ -73,6 +64,9 @@ QVariant FormulaTableModel::data(const QModelIndex& index, int role) const {
     case kIsotopeScore:
       if (!candidate.isotopeScore) return sort ? QVariant() : QVariant(QString());
       return number(*candidate.isotopeScore, QString::number(*candidate.isotopeScore, 'f', 3));
+    case kFragmentScore:
+      if (!candidate.fragmentScore) return sort ? QVariant() : QVariant(QString());
+      return number(*candidate.fragmentScore, QString::number(*candidate.fragmentScore, 'f', 3));
     case kScore:
       return number(candidate.score, QString::number(candidate.score, 'f', 3));
     default:
@@ -98,6 +92,8 @@ QVariant FormulaTableModel::headerData(int section, Qt::Orientation orientation,
       return QStringLiteral("RDBE");
     case kIsotopeScore:
       return QStringLiteral("Isotope score");
+    case kFragmentScore:
+      return QStringLiteral("Fragment score");
     case kScore:
       return QStringLiteral("Score");
     default:

@@ -2,7 +2,9 @@
 
 // The formula candidates of a hypothesis, as the formula table shows them:
 // the elemental compositions (CHNOPS, golden rules) whose ion fits the
-// hypothesis' strongest explained peak, scored by its isotope envelope.
+// hypothesis' strongest explained peak, scored by its isotope envelope; for
+// a product-ion spectrum those of the precursor, scored by the fragments
+// their subformulas explain as well.
 
 #include "answer.h"
 #include "expected.h"
@@ -25,7 +27,7 @@ class FormulaTableModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { kRank, kFormula, kMass, kErrorPpm, kErrorMda, kRdbe, kIsotopeScore, kScore, kColumns };
+  enum Column { kRank, kFormula, kMass, kErrorPpm, kErrorMda, kRdbe, kIsotopeScore, kFragmentScore, kScore, kColumns };
 
   using QAbstractTableModel::QAbstractTableModel;
 

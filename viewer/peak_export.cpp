@@ -33,11 +33,14 @@ QString Line(const QStringList& cells, Separator separator) {
 
 }  // namespace
 
-QStringList ExportColumns() {
-  return {QStringLiteral("spectrum"), QStringLiteral("rank"),      QStringLiteral("neutral_mass"),
-          QStringLiteral("score"),    QStringLiteral("peak_mz"),   QStringLiteral("intensity"),
-          QStringLiteral("ion"),      QStringLiteral("charge"),    QStringLiteral("isotope"),
-          QStringLiteral("theoretical_mz"), QStringLiteral("error_ppm"), QStringLiteral("error_mda")};
+QStringList ExportColumns(bool compounds) {
+  QStringList columns{QStringLiteral("spectrum"),       QStringLiteral("rank"),      QStringLiteral("neutral_mass"),
+                      QStringLiteral("score"),          QStringLiteral("peak_mz"),   QStringLiteral("intensity"),
+                      QStringLiteral("ion"),            QStringLiteral("charge"),    QStringLiteral("isotope"),
+                      QStringLiteral("theoretical_mz"), QStringLiteral("error_ppm"), QStringLiteral("error_mda"),
+                      QStringLiteral("fragment_formula"), QStringLiteral("loss")};
+  if (compounds) columns << QStringLiteral("compounds");
+  return columns;
 }
 
 QStringList ExportCells(const PeakTableModel& model, int row) {
@@ -52,19 +55,21 @@ QStringList ExportCells(const PeakTableModel& model, int row) {
   } else {
     cells << QString() << QString() << QString();
   }
-  cells << MassText(peak.mz) << IntensityText(peak.intensity);
+  const bool missing = explanation.missingPrecursor == model.RowAt(row).peak;
+  cells << MassText(peak.mz) << (missing ? QString() : IntensityText(peak.intensity));
   if (annotation) {
     cells << annotation->ion << QString::number(annotation->charge) << QString::number(annotation->isotope)
           << MassText(annotation->theoreticalMz) << ErrorText(annotation->errorPpm)
-          << ErrorText(annotation->errorMda);
+          << ErrorText(annotation->errorMda) << annotation->fragment << annotation->loss;
   } else {
-    for (int i = 0; i < 6; ++i) cells << QString();
+    for (int i = 0; i < 8; ++i) cells << QString();
   }
+  if (explanation.compoundsNamed) cells << (hypothesis ? hypothesis->compounds.join(QStringLiteral("; ")) : QString());
   return cells;
 }
 
 QString PeakRowsText(const PeakTableModel& model, const std::vector<int>& rows, Separator separator) {
-  QString text = Line(ExportColumns(), separator);
+  QString text = Line(ExportColumns(model.explanation()->compoundsNamed), separator);
   for (int row : rows) text += Line(ExportCells(model, row), separator);
   return text;
 }

@@ -15,11 +15,12 @@
 namespace velmora::viewer {
 
 // spectrum, rank, neutral_mass, score, peak_mz, intensity, ion, charge,
-// isotope, theoretical_mz, error_ppm, error_mda.
-QStringList ExportColumns();
+// isotope, theoretical_mz, error_ppm, error_mda, fragment_formula, loss, and
+// compounds when a library named them.
+QStringList ExportColumns(bool compounds = false);
 
 // The cells of one row of the peak table; an unexplained peak has empty
-// ion and error cells.
+// ion and error cells, a precursor that is no peak an empty intensity.
 QStringList ExportCells(const PeakTableModel& model, int row);
 
 enum class Separator { kComma, kTab };

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace velmora::viewer {
 namespace {
 
@@ -78,15 +81,15 @@ TEST(PeakTableTest, ExportHasTheColumnsOfTheCommandLineAndTheRowsInTheOrderGiven
   const QString csv = PeakRowsText(model, {2, 0, 3}, Separator::kComma);
   EXPECT_EQ(csv,
             QStringLiteral("spectrum,rank,neutral_mass,score,peak_mz,intensity,ion,charge,isotope,theoretical_mz,"
-                           "error_ppm,error_mda\n"
-                           "\"caffeine, 10 eV\",1,194.080376,12.5000,217.069900,500,[M+Na]+,1,0,217.069596,1.40,0.30\n"
-                           "\"caffeine, 10 eV\",1,194.080376,12.5000,195.087900,1000,[M+H]+,1,0,195.087652,1.27,0.25\n"
-                           "\"caffeine, 10 eV\",1,194.080376,12.5000,300.123450,20,,,,,,\n"));
+                           "error_ppm,error_mda,fragment_formula,loss\n"
+                           "\"caffeine, 10 eV\",1,194.080376,12.5000,217.069900,500,[M+Na]+,1,0,217.069596,1.40,0.30,,\n"
+                           "\"caffeine, 10 eV\",1,194.080376,12.5000,195.087900,1000,[M+H]+,1,0,195.087652,1.27,0.25,,\n"
+                           "\"caffeine, 10 eV\",1,194.080376,12.5000,300.123450,20,,,,,,,,\n"));
   const QString tsv = PeakRowsText(model, {1}, Separator::kTab);
   EXPECT_EQ(tsv, QStringLiteral("spectrum\trank\tneutral_mass\tscore\tpeak_mz\tintensity\tion\tcharge\tisotope\t"
-                                "theoretical_mz\terror_ppm\terror_mda\n"
+                                "theoretical_mz\terror_ppm\terror_mda\tfragment_formula\tloss\n"
                                 "caffeine, 10 eV\t1\t194.080376\t12.5000\t196.091100\t100\t[M+H]+\t1\t1\t196.091007\t"
-                                "0.47\t0.09\n"));
+                                "0.47\t0.09\t\t\n"));
 }
 
 TEST(PeakTableTest, AWriteThatCannotHappenLeavesTheOldFile) {
@@ -101,6 +104,104 @@ TEST(PeakTableTest, AWriteThatCannotHappenLeavesTheOldFile) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("old\n"));
+}
+
+// Mellein, C10H10O3, M = 178.062994, its [M+H]+ C10H11O3+ at 179.070271 not
+// among the peaks; the fragments C10H9O2+ 161.059706 (less H2O) with its 13C
+// peak 162.063061 and C8H9+ 105.069877 (less H2O and two CO); C7H7+
+// 91.054227 reached by no listed loss. A library names the M.
+SharedAnswer MelleinProductIons() {
+  auto explanation = std::make_shared<Answer>();
+  explanation->spectrumName = QStringLiteral("mellein MS2");
+  explanation->spectrum.peaks = {{91.0543, 40}, {105.0699, 300}, {161.0598, 1000}, {162.0631, 100}, {179.070271, 0}};
+  explanation->missingPrecursor = 4;
+  explanation->compoundsNamed = true;
+  AnswerHypothesis hypothesis;
+  hypothesis.rank = 1;
+  hypothesis.neutralMass = 178.062994;
+  hypothesis.score = 4.5;
+  hypothesis.peaksExplained = 4;
+  hypothesis.ions = {QStringLiteral("[M+H]+")};
+  hypothesis.compounds = {QStringLiteral("mellein"), QStringLiteral("ochracin")};
+  PeakAnnotation precursor{4, QStringLiteral("[M+H]+"), 1, 0, 179.070271, 0, 0};
+  PeakAnnotation tropylium{0, QString(), 1, 0, 91.054227, 0.80, 0.07};
+  tropylium.fragment = QStringLiteral("C7H7+");
+  PeakAnnotation twoSteps{1, QString(), 1, 0, 105.069877, 0.22, 0.02};
+  twoSteps.fragment = QStringLiteral("C8H9+");
+  twoSteps.loss = QStringLiteral("H2O+2CO");
+  PeakAnnotation water{2, QString(), 1, 0, 161.059706, 0.58, 0.09};
+  water.fragment = QStringLiteral("C10H9O2+");
+  water.loss = QStringLiteral("H2O");
+  PeakAnnotation isotope = water;
+  isotope.peak = 3;
+  isotope.isotope = 1;
+  isotope.theoreticalMz = 162.063061;
+  isotope.errorPpm = 0.24;
+  isotope.errorMda = 0.04;
+  hypothesis.annotations = {precursor, tropylium, twoSteps, water, isotope};
+  explanation->hypotheses = {hypothesis};
+  return explanation;
+}
+
+TEST(PeakTableTest, AProductIonSpectrumsFragmentsHaveTheirFormulaAndLossAndAMissingPrecursorNoIntensity) {
+  PeakTableModel model;
+  model.SetExplanation(MelleinProductIons(), 0);
+  ASSERT_EQ(model.rowCount(), 5);
+  auto cell = [&](int row, int column) { return model.data(model.index(row, column)).toString(); };
+  EXPECT_EQ(cell(2, PeakTableModel::kFragment), QStringLiteral("C10H9O2+"));
+  EXPECT_EQ(cell(2, PeakTableModel::kLoss), QStringLiteral("H2O"));
+  EXPECT_EQ(cell(2, PeakTableModel::kIon), QString());
+  EXPECT_EQ(cell(0, PeakTableModel::kLoss), QString());
+  EXPECT_EQ(cell(4, PeakTableModel::kIon), QStringLiteral("[M+H]+"));
+  EXPECT_EQ(cell(4, PeakTableModel::kIntensity), QString());
+  EXPECT_EQ(cell(4, PeakTableModel::kRelativeIntensity), QString());
+  EXPECT_EQ(cell(2, PeakTableModel::kRelativeIntensity), QStringLiteral("100.00"));
+
+  const QString csv = PeakRowsText(model, {4, 1}, Separator::kComma);
+  EXPECT_EQ(csv, QStringLiteral("spectrum,rank,neutral_mass,score,peak_mz,intensity,ion,charge,isotope,theoretical_mz,"
+                                "error_ppm,error_mda,fragment_formula,loss,compounds\n"
+                                "mellein MS2,1,178.062994,4.5000,179.070271,,[M+H]+,1,0,179.070271,0.00,0.00,,,"
+                                "mellein; ochracin\n"
+                                "mellein MS2,1,178.062994,4.5000,105.069900,300,,1,0,105.069877,0.22,0.02,C8H9+,H2O+2CO,"
+                                "mellein; ochracin\n"));
+}
+
+struct LabelCase {
+  const char* name;
+  const char* ion;
+  int isotope;
+  const char* fragment;
+  const char* loss;
+  const char* label;
+};
+void PrintTo(const LabelCase& row, std::ostream* out) { *out << row.name; }
+
+class AnnotationLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(AnnotationLabels, SayTheIonTheLossesOrTheFormula) {
+  const LabelCase& row = GetParam();
+  PeakAnnotation annotation{0, QString::fromUtf8(row.ion), 1, row.isotope, 100, 0, 0};
+  annotation.fragment = QString::fromUtf8(row.fragment);
+  annotation.loss = QString::fromUtf8(row.loss);
+  EXPECT_EQ(AnnotationLabel(annotation).toStdString(), row.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, AnnotationLabels,
+    ::testing::Values(LabelCase{"AnIon", "[M+Na]+", 0, "", "", "[M+Na]+"},
+                      LabelCase{"AnIsotopeOfAnIon", "[M+H]+", 2, "", "", "+2"},
+                      LabelCase{"AFragmentByOneLoss", "", 0, "C10H9O2+", "H2O", "-H2O"},
+                      LabelCase{"AFragmentByAChainOfLosses", "", 0, "C9H7+", "2H2O+CO", "-2H2O-CO"},
+                      LabelCase{"AFragmentNoListedLossLeadsTo", "", 0, "C7H7+", "", "C7H7+"},
+                      LabelCase{"ARadicalFragment", "", 0, "C9H8O3\u2022+", "", "C9H8O3\u2022+"},
+                      LabelCase{"AnIsotopeOfAFragment", "", 1, "C10H9O2+", "H2O", "+1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HypothesisTableTest, NamesTheKnownCompoundsOfEachM) {
+  HypothesisTableModel model;
+  model.SetExplanation(MelleinProductIons());
+  EXPECT_EQ(model.data(model.index(0, HypothesisTableModel::kCompounds)).toString(), QStringLiteral("mellein; ochracin"));
+  EXPECT_EQ(model.headerData(HypothesisTableModel::kCompounds, Qt::Horizontal).toString(), QStringLiteral("Compounds"));
 }
 
 TEST(HypothesisTableTest, ListsTheRankedHypotheses) {

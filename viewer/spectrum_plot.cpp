@@ -237,7 +237,7 @@ void SpectrumPlot::Rebuild() {
     std::vector<QStringList> texts(peaks.size());
     for (const PeakAnnotation& a : chosen.annotations) {
       if (a.peak < 0 || a.peak >= static_cast<int>(peaks.size())) continue;
-      const QString text = a.isotope == 0 ? a.ion : QStringLiteral("+%1").arg(a.isotope);
+      const QString text = AnnotationLabel(a);
       if (!texts[static_cast<std::size_t>(a.peak)].contains(text)) texts[static_cast<std::size_t>(a.peak)] << text;
       if (a.isotope > 0) {
         const spectra::Peak& p = peaks[static_cast<std::size_t>(a.peak)];
@@ -402,11 +402,14 @@ QString SpectrumPlot::PeakToolTip(int peak) const {
   if (!explanation_ || peak < 0 || peak >= static_cast<int>(explanation_->spectrum.peaks.size())) return {};
   const spectra::Peak& p = explanation_->spectrum.peaks[static_cast<std::size_t>(peak)];
   QStringList lines;
-  lines << QStringLiteral("m/z %1").arg(MassText(p.mz)) << QStringLiteral("intensity %1").arg(IntensityText(p.intensity));
+  const bool missing = explanation_->missingPrecursor == peak;
+  lines << QStringLiteral("m/z %1").arg(MassText(p.mz))
+        << (missing ? QStringLiteral("the precursor, no peak") : QStringLiteral("intensity %1").arg(IntensityText(p.intensity)));
   if (hypothesis_ >= 0 && hypothesis_ < static_cast<int>(explanation_->hypotheses.size())) {
     for (const PeakAnnotation& a : explanation_->hypotheses[static_cast<std::size_t>(hypothesis_)].annotations) {
       if (a.peak != peak) continue;
-      QString ion = a.ion;
+      QString ion = a.fragment.isEmpty() ? a.ion : a.fragment;
+      if (!a.loss.isEmpty()) ion += QStringLiteral(" (precursor - %1)").arg(a.loss);
       if (a.isotope > 0) ion += QStringLiteral(" (isotope +%1)").arg(a.isotope);
       lines << QStringLiteral("%1, %2 ppm").arg(ion, ErrorText(a.errorPpm));
     }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The stick plot of an explained spectrum, drawn with Qt Charts: peaks as
-// sticks, those of the chosen hypothesis in its colour with their ions
-// written above them, peaks that another hypothesis explains in that one's
+// sticks, those of the chosen hypothesis in its colour with their ions (a
+// product-ion spectrum's fragments with their losses or formulas) written
+// above them, peaks that another hypothesis explains in that one's
 // colour, unexplained ones grey, isotope peaks marked. Labels that would
 // overlap leave the stage to the more intense peak's.
 //

@@ -6,6 +6,7 @@
 
 #include "answer_models.h"
 #include "desktop_seams.h"
+#include "file_dialog_seam.h"
 #include "message_box.h"
 #include "velmora_version.h"
 #include "explain_bridge.h"
@@ -377,6 +378,24 @@ QWidget* SpectrumWindow::BuildSettingsPanel() {
   ions->addWidget(ionList_, 1);
   ions->addWidget(editIons_);
   form->addRow(QStringLiteral("Ions"), ions);
+
+  auto* known = new QHBoxLayout;
+  library_ = new QLabel(panel);
+  library_->setObjectName(QStringLiteral("lblLibrary"));
+  library_->setWordWrap(true);
+  chooseLibrary_ = new QPushButton(QStringLiteral("Li&brary..."), panel);
+  chooseLibrary_->setObjectName(QStringLiteral("cmdLibrary"));
+  chooseLibrary_->setToolTip(QStringLiteral("Known compounds (TSV or CSV of name and formula or mass, MSP or "
+                                            "MassBank records) named beside each M within the tolerance"));
+  connect(chooseLibrary_, &QPushButton::clicked, this, &SpectrumWindow::ChooseLibrary);
+  clearLibrary_ = new QPushButton(QStringLiteral("Clear"), panel);
+  clearLibrary_->setObjectName(QStringLiteral("cmdNoLibrary"));
+  clearLibrary_->setToolTip(QStringLiteral("Name no known compounds"));
+  connect(clearLibrary_, &QPushButton::clicked, this, [this] { SetLibrary(QString()); });
+  known->addWidget(library_, 1);
+  known->addWidget(chooseLibrary_);
+  known->addWidget(clearLibrary_);
+  form->addRow(QStringLiteral("Compounds"), known);
   return panel;
 }
 
@@ -430,7 +449,7 @@ void SpectrumWindow::SetTabOrder() {
   // tables beneath it.
   const QList<QWidget*> order = {fileChooser_, filter_,  chooser_,      rtFrom_,          rtTo_,
                                  sumRange_,    mode_,    tolerance_,    knownMass_,       maxCharge_,
-                                 maxMultimer_, minIntensity_, editIons_, plot_,            hypothesisTable_,
+                                 maxMultimer_, minIntensity_, editIons_, chooseLibrary_, clearLibrary_, plot_, hypothesisTable_,
                                  formulaTable_, peakTable_, cancel_};
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -445,6 +464,8 @@ void SpectrumWindow::LoadSettingsIntoControls() {
   minIntensity_->setText(settings.minIntensity);
   ionListText_ = settings.ionListText;
   ionListFile_ = settings.ionListFile;
+  libraryFile_ = settings.libraryFile;
+  UpdateLibraryLabel();
   // Connected after the controls hold the saved values, so loading them
   // starts no explanation.
   connect(mode_, &QComboBox::currentIndexChanged, this, [this] {
@@ -467,6 +488,7 @@ ViewerSettings SpectrumWindow::SettingsFromControls() const {
   settings.minIntensity = minIntensity_->text();
   settings.ionListText = ionListText_;
   settings.ionListFile = ionListFile_;
+  settings.libraryFile = libraryFile_;
   return settings;
 }
 
@@ -518,6 +540,30 @@ void SpectrumWindow::EditIonList() {
   });
   dialog->open();
 }
+// ---- compound library ----
+
+void SpectrumWindow::ChooseLibrary() {
+  const QString folder = libraryFile_.isEmpty() ? LastFolder(*store_) : QFileInfo(libraryFile_).absolutePath();
+  const QStringList paths =
+      ChooseFilesToOpen(this, QStringLiteral("Compound library"), folder,
+                        QStringLiteral("Compound libraries (*.tsv *.csv *.txt *.msp);;All files (*)"));
+  if (paths.isEmpty()) return;
+  SetLibrary(paths.front());
+}
+
+void SpectrumWindow::SetLibrary(const QString& path) {
+  if (path == libraryFile_) return;
+  libraryFile_ = path;
+  UpdateLibraryLabel();
+  OnSettingChanged();
+}
+
+void SpectrumWindow::UpdateLibraryLabel() {
+  library_->setText(libraryFile_.isEmpty() ? QStringLiteral("no library") : QFileInfo(libraryFile_).fileName());
+  library_->setToolTip(libraryFile_);
+  clearLibrary_->setEnabled(!libraryFile_.isEmpty());
+}
+
 // ---- window events ----
 
 void SpectrumWindow::closeEvent(QCloseEvent* event) {

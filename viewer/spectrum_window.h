@@ -114,6 +114,9 @@ class SpectrumWindow : public QMainWindow {
   void OnPlotPeakClicked(int peak);
   void EditIonList();
   void UpdateIonListLabel();
+  void ChooseLibrary();
+  void SetLibrary(const QString& path);
+  void UpdateLibraryLabel();
   void CancelWork();
   void UpdateBusy();
 
@@ -165,6 +168,10 @@ class SpectrumWindow : public QMainWindow {
   QPushButton* editIons_ = nullptr;
   QString ionListText_;
   QString ionListFile_;
+  QLabel* library_ = nullptr;
+  QPushButton* chooseLibrary_ = nullptr;
+  QPushButton* clearLibrary_ = nullptr;
+  QString libraryFile_;
   QTimer* recompute_ = nullptr;
 
   SpectrumPlot* plot_ = nullptr;

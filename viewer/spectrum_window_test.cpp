@@ -220,11 +220,11 @@ TEST_F(SpectrumWindowTest, ExportWritesTheColumnsOfTheCommandLine) {
   const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1 + Control<QTableView>("peakTable")->model()->rowCount());
   EXPECT_EQ(lines[0], QStringLiteral("spectrum,rank,neutral_mass,score,peak_mz,intensity,ion,charge,isotope,"
-                                     "theoretical_mz,error_ppm,error_mda"));
+                                     "theoretical_mz,error_ppm,error_mda,fragment_formula,loss"));
   QStringList sodium;
   for (const QString& line : lines)
     if (line.contains(QStringLiteral(",217.069750,")) && line.contains(QStringLiteral("[M+Na]+"))) sodium = line.split(u',');
-  ASSERT_EQ(sodium.size(), 12) << lines.join(u'\n').toStdString();
+  ASSERT_EQ(sodium.size(), 14) << lines.join(u'\n').toStdString();
   EXPECT_EQ(sodium[0], QStringLiteral("caffeine MS1"));
   EXPECT_EQ(sodium[1], QStringLiteral("1"));
   EXPECT_EQ(sodium[2], QStringLiteral("194.080376"));
@@ -234,6 +234,7 @@ TEST_F(SpectrumWindowTest, ExportWritesTheColumnsOfTheCommandLine) {
   EXPECT_EQ(sodium[9], QStringLiteral("217.069596"));  // M + Na - e
   EXPECT_EQ(sodium[10], QStringLiteral("0.71"));       // (217.069750 - 217.069596) / 217.069596 in ppm
   EXPECT_EQ(sodium[11], QStringLiteral("0.15"));       // in mDa
+  EXPECT_EQ(sodium[12], QString());                    // no fragment in a full scan
   EXPECT_TRUE(dialogs.offeredFilters.front().contains(QStringLiteral("*.csv")));
 }
 
@@ -493,6 +494,81 @@ TEST_F(SpectrumWindowTest, AFileThatCannotBeReadIsNamedAndNotListed) {
   EXPECT_EQ(window_->explanation(), nullptr);
 }
 
+TEST_F(SpectrumWindowTest, AProductIonSpectrumsFragmentsAreLabelledWithTheirLossesAndFormulas) {
+  // The MassBank record of caffeine's [M+H]+ annotates its base peak 138.0662
+  // as C6H8N3O+, the precursor C8H11N4O2+ less methyl isocyanate C2H3NO.
+  OpenAndWait(RunFixture("caffeine_massbank.txt"));
+  auto* hypotheses = Control<QTableView>("hypothesisTable");
+  ASSERT_GE(hypotheses->model()->rowCount(), 1);
+  EXPECT_NEAR(hypotheses->model()->index(0, HypothesisTableModel::kNeutralMass).data(kSortRole).toDouble(), kCaffeine,
+              0.001);
+  auto* peaks = Control<QTableView>("peakTable");
+  const QStringList mz = Column(peaks, PeakTableModel::kMz);
+  const qsizetype base = mz.indexOf(QStringLiteral("138.066200"));
+  ASSERT_GE(base, 0) << mz.join(u' ').toStdString();
+  EXPECT_EQ(Column(peaks, PeakTableModel::kFragment)[base], QStringLiteral("C6H8N3O+"));
+  EXPECT_EQ(Column(peaks, PeakTableModel::kLoss)[base], QStringLiteral("C2H3NO"));
+  EXPECT_EQ(Column(peaks, PeakTableModel::kIon)[base], QString());
+  const QStringList labels = Control<SpectrumPlot>("spectrumPlot")->VisibleLabels();
+  EXPECT_TRUE(labels.contains(QStringLiteral("-C2H3NO"))) << labels.join(u' ').toStdString();
+  EXPECT_TRUE(labels.contains(QStringLiteral("[M+H]+"))) << labels.join(u' ').toStdString();
+}
+
+TEST_F(SpectrumWindowTest, ALibraryNamesTheKnownCompoundsOfEachMAndIsKeptForTheNextWindow) {
+  const QString path = folder_.filePath(QStringLiteral("known.tsv"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Caffeine and theobromine (C7H8N4O2, 180.064726), which is no M here.
+    file.write("name\tformula\ncaffeine\tC8H10N4O2\ntheobromine\tC7H8N4O2\n");
+  }
+  OpenAndWait(Fixture("standards.mgf"));
+  auto* hypotheses = Control<QTableView>("hypothesisTable");
+  EXPECT_EQ(Column(hypotheses, HypothesisTableModel::kCompounds).join(QString()), QString());
+  ScriptedFileDialog dialogs;
+  ScopedFileDialogSeam seam(&dialogs);
+  dialogs.openAnswers.push_back({path});
+  QSignalSpy shown(window_.get(), &SpectrumWindow::explanationShown);
+  QTest::mouseClick(Control<QPushButton>("cmdLibrary"), Qt::LeftButton);
+  ASSERT_TRUE(shown.wait(kWorkLimitMs)) << window_->statusText().toStdString();
+  EXPECT_EQ(Control<QLabel>("lblLibrary")->text(), QStringLiteral("known.tsv"));
+  ASSERT_GE(hypotheses->model()->rowCount(), 1);
+  EXPECT_EQ(hypotheses->model()->index(0, HypothesisTableModel::kCompounds).data().toString(),
+            QStringLiteral("caffeine"));
+
+  window_->close();
+  window_ = std::make_unique<SpectrumWindow>();
+  window_->show();
+  EXPECT_EQ(Control<QLabel>("lblLibrary")->text(), QStringLiteral("known.tsv"));
+  OpenAndWait(Fixture("standards.mgf"));
+  EXPECT_EQ(Control<QTableView>("hypothesisTable")->model()->index(0, HypothesisTableModel::kCompounds).data().toString(),
+            QStringLiteral("caffeine"));
+  QSignalSpy cleared(window_.get(), &SpectrumWindow::explanationShown);
+  QTest::mouseClick(Control<QPushButton>("cmdNoLibrary"), Qt::LeftButton);
+  ASSERT_TRUE(cleared.wait(kWorkLimitMs)) << window_->statusText().toStdString();
+  EXPECT_EQ(Control<QLabel>("lblLibrary")->text(), QStringLiteral("no library"));
+  EXPECT_EQ(Control<QTableView>("hypothesisTable")->model()->index(0, HypothesisTableModel::kCompounds).data().toString(),
+            QString());
+}
+
+TEST_F(SpectrumWindowTest, ALibraryThatCannotBeReadIsNamedAndTheLastGoodResultStays) {
+  const QString path = folder_.filePath(QStringLiteral("broken.tsv"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("name\tformula\ncaffeine\tC8Xy\n");
+  }
+  OpenAndWait(Fixture("standards.mgf"));
+  const SharedAnswer before = window_->explanation();
+  ScriptedFileDialog dialogs;
+  ScopedFileDialogSeam seam(&dialogs);
+  dialogs.openAnswers.push_back({path});
+  QSignalSpy status(window_.get(), &SpectrumWindow::statusChanged);
+  QTest::mouseClick(Control<QPushButton>("cmdLibrary"), Qt::LeftButton);
+  WaitForStatus(status, QStringLiteral("Compound library: ") + path + QStringLiteral(":2"));
+  EXPECT_EQ(window_->explanation(), before);
+}
+
 TEST_F(SpectrumWindowTest, SettingsAreThereAgainInTheNextWindow) {
   Control<QLineEdit>("txtTolerance")->setText(QStringLiteral("3ppm"));
   Control<QSpinBox>("spnMaxCharge")->setValue(2);
@@ -587,7 +663,8 @@ TEST_F(SpectrumWindowTest, AFileDroppedOnTheWindowIsOpened) {
 TEST_F(SpectrumWindowTest, EveryControlHasANameAndTheTabOrderFollowsTheReadingOrder) {
   const char* order[] = {"cbOpenFile",   "txtSpectrumFilter", "spectrumChooser", "spnRtFrom",       "spnRtTo",
                          "cmdSumRange",  "cbIonMode",         "txtTolerance",    "txtKnownMass",    "spnMaxCharge",
-                         "spnMaxMultimer", "txtMinIntensity", "cmdEditIons",     "spectrumPlot",    "hypothesisTable",
+                         "spnMaxMultimer", "txtMinIntensity", "cmdEditIons",     "cmdLibrary",      "cmdNoLibrary",
+                         "spectrumPlot",    "hypothesisTable",
                          "formulaTable", "peakTable"};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     QWidget* previous = Control<QWidget>(order[i - 1]);

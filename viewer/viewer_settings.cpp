@@ -50,6 +50,7 @@ ViewerSettings LoadViewerSettings(QSettings& store) {
   settings.minIntensity = store.value(QStringLiteral("minIntensity"), defaults.minIntensity).toString();
   settings.ionListText = store.value(QStringLiteral("ionList"), defaults.ionListText).toString();
   settings.ionListFile = store.value(QStringLiteral("ionListFile"), defaults.ionListFile).toString();
+  settings.libraryFile = store.value(QStringLiteral("libraryFile"), defaults.libraryFile).toString();
   store.endGroup();
   return settings;
 }
@@ -64,6 +65,7 @@ void SaveViewerSettings(QSettings& store, const ViewerSettings& settings) {
   store.setValue(QStringLiteral("minIntensity"), settings.minIntensity);
   store.setValue(QStringLiteral("ionList"), settings.ionListText);
   store.setValue(QStringLiteral("ionListFile"), settings.ionListFile);
+  store.setValue(QStringLiteral("libraryFile"), settings.libraryFile);
   store.endGroup();
 }
 

@@ -31,6 +31,9 @@ struct ViewerSettings {
   // The user's ion list, one notation per line; empty: the mode's default.
   QString ionListText;
   QString ionListFile;  // where the user's list was loaded from, for the label
+  // Known compounds (TSV, CSV, MSP or MassBank) whose names each M is given;
+  // empty: none.
+  QString libraryFile;
 };
 
 // The highest values the spin boxes take, the command line's limits.
