@@ -148,6 +148,10 @@ std::vector<Feature> CutElutionPeaks(const CentroidRun& run, const MassTrace& tr
     }
     feature.rtStart = points.front().rt;
     feature.rtEnd = points.back().rt;
+    // The smoothed top may stand on a bridged gap at the peak's edge, or
+    // lean past its last measured scan: the apex is kept among the scans
+    // that measured the peak.
+    feature.rt = std::clamp(feature.rt, feature.rtStart, feature.rtEnd);
     feature.intensity = points[apex].intensity;
     for (std::size_t i = 1; i < points.size(); ++i)
       feature.area += (points[i].rt - points[i - 1].rt) * (points[i].intensity + points[i - 1].intensity) / 2;

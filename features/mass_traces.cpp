@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace velmora::features {
 
@@ -15,6 +17,15 @@ void CentroidRun::AddScan(double rt, std::span<const spectra::Peak> peaks) {
     }
     mz_.push_back(peak.mz);
     intensity_.push_back(static_cast<float>(peak.intensity));
+  }
+  // The readers give a scan's peaks in m/z order; a caller that does not
+  // still gets a scan the binary searches can trust.
+  const std::size_t first = begin_.back();
+  if (!std::is_sorted(mz_.begin() + static_cast<std::ptrdiff_t>(first), mz_.end())) {
+    std::vector<std::pair<double, float>> scan;
+    for (std::size_t c = first; c < mz_.size(); ++c) scan.emplace_back(mz_[c], intensity_[c]);
+    std::stable_sort(scan.begin(), scan.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t c = first; c < mz_.size(); ++c) std::tie(mz_[c], intensity_[c]) = scan[c - first];
   }
   begin_.push_back(static_cast<std::uint32_t>(mz_.size()));
 }

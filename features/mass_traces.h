@@ -23,8 +23,9 @@ class CentroidRun {
   CentroidRun() { begin_.push_back(0); }
 
   // Appends a scan. Centroids of zero, negative or non-finite m/z or
-  // intensity are left out and counted; the rest must be sorted by m/z
-  // (the spectra library gives them so). The times must not decrease.
+  // intensity are left out and counted; the rest are kept in m/z order
+  // (the spectra library gives them so; others are sorted). The times must
+  // not decrease.
   void AddScan(double rt, std::span<const spectra::Peak> peaks);
 
   int scanCount() const { return static_cast<int>(rt_.size()); }

@@ -54,6 +54,7 @@ const Reader kReaders[] = {
     {"loss_list", &CheckLossList},
     {"masses_file", &CheckMassesFile},
     {"run_reader", &CheckRunReader},
+    {"trace_builder", &CheckTraceBuilder},
 };
 
 INSTANTIATE_TEST_SUITE_P(Readers, CorpusReplayTest, ::testing::ValuesIn(kReaders),

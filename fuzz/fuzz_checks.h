@@ -86,4 +86,14 @@ Fault CheckCompoundLibrary(const std::uint8_t* data, std::size_t size);
 // names the file.
 Fault CheckLossList(const std::uint8_t* data, std::size_t size);
 
+// trace_builder: "<tolerance byte><gap and points byte><polarity byte>" then
+// scans of "<peak count byte><time step byte>" and three bytes a peak (twelve
+// bits of m/z from 100 in 0.4 mDa steps, twelve of intensity; the top codes
+// NaN, negative, zero or infinite), in any m/z order. The run keeps exactly
+// the measured centroids in m/z order; every centroid is in at most one
+// trace, in its own scan, gaps no wider than the bridged scans; every
+// elution peak's apex lies within its start and end, its numbers finite and
+// not negative; the isotopes joined account for every elution peak once.
+Fault CheckTraceBuilder(const std::uint8_t* data, std::size_t size);
+
 }  // namespace velmora::fuzz
