@@ -1,7 +1,6 @@
 #include "run_scans.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <numeric>
@@ -29,7 +28,8 @@ features::ScanSummary Summarise(const spectra::Spectrum& spectrum) {
 
 class ScanHandler : public spectra::SpectrumHandler {
  public:
-  ScanHandler(RunScans& run, const ScanReadWork& work, bool keep) : run_(run), work_(work), keep_(keep) {}
+  ScanHandler(RunScans& run, const ScanReadWork& work, qint64 keepUpTo)
+      : run_(run), work_(work), keepUpTo_(keepUpTo), keep_(keepUpTo > 0) {}
 
   bool Wants(const spectra::Spectrum& description) override {
     if (IsTimedMs1(description)) return true;
@@ -40,7 +40,17 @@ class ScanHandler : public spectra::SpectrumHandler {
   spectra::Flow Take(spectra::Spectrum spectrum) override {
     if (run_.scans.empty()) run_.polarity = spectrum.polarity;
     run_.scans.push_back(Summarise(spectrum));
-    if (keep_) run_.kept.push_back(std::move(spectrum));
+    if (keep_) {
+      keptBytes_ += KeptScanBytes(spectrum);
+      if (keptBytes_ <= keepUpTo_) {
+        run_.kept.push_back(std::move(spectrum));
+      } else {
+        // Past the bound none is kept: the summaries alone stay, and every
+        // scan is read again when it is shown.
+        keep_ = false;
+        std::vector<spectra::Spectrum>().swap(run_.kept);
+      }
+    }
     if (work_.progress) work_.progress(static_cast<int>(run_.scans.size()));
     return spectra::Flow::kContinue;
   }
@@ -60,7 +70,9 @@ class ScanHandler : public spectra::SpectrumHandler {
  private:
   RunScans& run_;
   const ScanReadWork& work_;
+  qint64 keepUpTo_;
   bool keep_;
+  qint64 keptBytes_ = 0;
   mutable bool stopped_ = false;
 };
 
@@ -83,11 +95,19 @@ bool IsRunFormat(spectra::SpectrumFormat format) {
 
 }  // namespace
 
+qint64 KeptScanBytes(const spectra::Spectrum& spectrum) {
+  qint64 bytes = static_cast<qint64>(sizeof(spectra::Spectrum) + spectrum.peaks.capacity() * sizeof(spectra::Peak));
+  bytes += spectrum.title.capacity() * static_cast<qint64>(sizeof(QChar));
+  for (const auto& [key, value] : spectrum.metadata)
+    bytes += static_cast<qint64>(sizeof(key) + sizeof(value)) +
+             (key.capacity() + value.capacity()) * static_cast<qint64>(sizeof(QChar));
+  return bytes;
+}
+
 Expected<RunScans> ReadRunScans(const QString& path, const ScanReadWork& work, qint64 keepScansUpTo) {
   RunScans run;
   run.path = path;
-  const bool keep = QFileInfo(path).size() <= keepScansUpTo;
-  ScanHandler handler(run, work, keep);
+  ScanHandler handler(run, work, keepScansUpTo);
   auto summary = spectra::ReadSpectra(path, handler);
   if (!summary) return summary.failure();
   if (handler.stopped()) return Failure{QStringLiteral("Reading of %1 stopped.").arg(path), FailureKind::kRefused};

@@ -2,9 +2,9 @@
 
 // The MS1 scans of an LC-MS run as the run window shows them: one summary a
 // scan (its retention time, total and base-peak intensity) for the
-// chromatograms, and the scans' peaks too when the file is small enough to
-// keep them. A large run keeps only the summaries; a scan shown is read
-// again by its index in the file.
+// chromatograms, and the scans' peaks too while they are small enough to
+// keep. A large run keeps only the summaries; a scan shown is read again by
+// its index in the file.
 
 #include "expected.h"
 #include "feature.h"
@@ -29,8 +29,13 @@ struct RunScans {
   std::vector<Failure> skipped;              // spectra that could not be read
 };
 
-// Files up to this size keep their scans' peaks; above it, only summaries.
+// Runs whose scans take up to this much memory keep them; above it, only
+// their summaries. Measured in memory rather than in the file's bytes, so a
+// compressed file is held to the same bound.
 inline constexpr qint64 kKeepScansUpTo = 256LL * 1024 * 1024;
+
+// The memory a kept scan takes.
+qint64 KeptScanBytes(const spectra::Spectrum& spectrum);
 
 // Told the number of MS1 scans read so far; stop, when set, is looked at
 // before every spectrum.

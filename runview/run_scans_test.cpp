@@ -107,6 +107,29 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RunScansTest, ARunPastTheBoundKeepsNoScanButEverySummary) {
+  // The memory of the whole run, kept: a bound of exactly that keeps it, one
+  // byte less keeps none of it (not the first scans), compressed or not.
+  for (const QString& path : {kShortRun, QStringLiteral(VELMORA_RUNVIEW_TESTDATA "/short_run.mzML.gz")}) {
+    SCOPED_TRACE(path.toStdString());
+    auto whole = ReadRunScans(path);
+    ASSERT_TRUE(whole) << whole.message().toStdString();
+    ASSERT_EQ(whole->kept.size(), kShortRunScans.size());
+    qint64 bytes = 0;
+    for (const spectra::Spectrum& scan : whole->kept) bytes += KeptScanBytes(scan);
+    // The peaks at least: three in each of the four scans.
+    EXPECT_GE(bytes, static_cast<qint64>(12 * sizeof(spectra::Peak)));
+    EXPECT_EQ(ReadRunScans(path, {}, bytes)->kept.size(), kShortRunScans.size());
+    auto summaries = ReadRunScans(path, {}, bytes - 1);
+    ASSERT_TRUE(summaries);
+    EXPECT_TRUE(summaries->kept.empty());
+    ASSERT_EQ(summaries->scans.size(), kShortRunScans.size());
+    auto third = RunScan(*summaries, 2);
+    ASSERT_TRUE(third) << third.message().toStdString();
+    EXPECT_EQ(third->peaks, whole->kept[2].peaks);
+  }
+}
+
 TEST(RunScansTest, AStopBeforeTheFirstScanReadsNone) {
   std::atomic<bool> stop{true};
   int reported = 0;

@@ -68,6 +68,9 @@ class RunWindow : public QMainWindow {
   int chosenGroup() const { return group_; }
   QString statusText() const;
   bool busy() const;
+  // The memory up to which a run's scans are kept (kKeepScansUpTo); runs
+  // read afterwards keep theirs only below it.
+  void SetKeepScansUpTo(qint64 bytes) { keepScansUpTo_ = bytes; }
 
   // How long a change of a setting waits for the next before it recomputes.
   static constexpr int kRecomputeDelayMs = 300;
@@ -133,6 +136,7 @@ class RunWindow : public QMainWindow {
   QFutureWatcher<ScansResult>* reading_ = nullptr;
   std::shared_ptr<std::atomic<bool>> stopReading_;
   QString readingPath_;
+  qint64 keepScansUpTo_ = kKeepScansUpTo;
   QFutureWatcher<ScanResult>* scanReading_ = nullptr;
   int scanJob_ = 0;
   QFutureWatcher<AnswerResult>* computing_ = nullptr;

@@ -68,13 +68,15 @@ class RunWindowFeaturesTest : public ::testing::Test {
     shape.noisePeaks = 30;
     features::SyntheticRunBuilder builder(shape, 24);
     for (const auto& compound : kCompounds) ASSERT_TRUE(builder.Add(compound));
-    const features::SyntheticRun run = builder.Build();
+    scans_ = new std::vector<spectra::Spectrum>(builder.Build().scans);
     runPath_ = folder_->filePath(QStringLiteral("two_compounds.mzML"));
-    ASSERT_TRUE(features::WriteMzMl(runPath_, run.scans));
+    ASSERT_TRUE(features::WriteMzMl(runPath_, *scans_));
   }
   static void TearDownTestSuite() {
     delete folder_;
     folder_ = nullptr;
+    delete scans_;
+    scans_ = nullptr;
   }
 
   void SetUp() override {
@@ -86,8 +88,11 @@ class RunWindowFeaturesTest : public ::testing::Test {
     viewer::SetViewerSettingsFileForTesting(QString());
   }
 
-  std::unique_ptr<RunWindow> OpenRun() {
+  // The window with the run open and its features found; keepScansUpTo as
+  // RunWindow::SetKeepScansUpTo.
+  std::unique_ptr<RunWindow> OpenRun(qint64 keepScansUpTo = kKeepScansUpTo) {
     auto window = std::make_unique<RunWindow>();
+    window->SetKeepScansUpTo(keepScansUpTo);
     window->show();
     QSignalSpy found(window.get(), &RunWindow::answerShown);
     window->OpenRun(runPath_);
@@ -109,11 +114,13 @@ class RunWindowFeaturesTest : public ::testing::Test {
   }
 
   static QTemporaryDir* folder_;
+  static std::vector<spectra::Spectrum>* scans_;  // as written to the run
   static QString runPath_;
   QTemporaryDir scratch_;
 };
 
 QTemporaryDir* RunWindowFeaturesTest::folder_ = nullptr;
+std::vector<spectra::Spectrum>* RunWindowFeaturesTest::scans_ = nullptr;
 QString RunWindowFeaturesTest::runPath_;
 
 TEST_F(RunWindowFeaturesTest, TheFeatureTableHoldsTheRowsOfTheCommandLine) {
@@ -244,6 +251,36 @@ TEST_F(RunWindowFeaturesTest, AFeatureChosenPicksItsGroupAndItsApexScan) {
     ASSERT_GE(chosen, 0);
     EXPECT_LE(std::abs(scans[static_cast<std::size_t>(chosen)].rt - rt), 0.5) << "feature row " << row;
   }
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, ARunPastTheMemoryBoundKeepsItsTracesAndReadsTheScanShownAgain) {
+  auto window = OpenRun(0);
+  ASSERT_NE(window->run(), nullptr);
+  EXPECT_TRUE(window->run()->kept.empty());
+  EXPECT_EQ(window->run()->scans.size(), scans_->size());
+  ASSERT_NE(window->answer(), nullptr);
+  ASSERT_FALSE(window->answer()->run.features.empty());
+  for (const features::Feature& feature : window->answer()->run.features) EXPECT_FALSE(feature.profile.empty());
+  auto* groupTable = FindControl<QTableView>(window.get(), "groupTable");
+  const QAbstractItemModel& groups = *groupTable->model();
+  groupTable->selectRow(0);
+  EXPECT_EQ(FindControl<XicPlot>(window.get(), "xicPlot")->seriesCount(),
+            groups.index(0, Column(groups, QStringLiteral("features"))).data().toString().split(u';').size());
+  // Picking the group's main ion shows the scan at its apex, read again
+  // from the file by its index: the peaks the run was written with.
+  if (window->busy()) {
+    QSignalSpy shown(window.get(), &RunWindow::scanShown);
+    ASSERT_TRUE(shown.wait(30000)) << window->statusText().toStdString();
+  }
+  ASSERT_NE(window->scanExplanation(), nullptr);
+  const spectra::Spectrum& shown = window->scanExplanation()->spectrum;
+  ASSERT_GE(shown.index, 1);
+  ASSERT_LE(shown.index, static_cast<int>(scans_->size()));
+  const spectra::Spectrum& written = (*scans_)[static_cast<std::size_t>(shown.index - 1)];
+  EXPECT_EQ(shown.retentionTime, written.retentionTime);
+  ASSERT_EQ(shown.peaks.size(), written.peaks.size());
+  for (std::size_t p = 0; p < shown.peaks.size(); ++p) EXPECT_NEAR(shown.peaks[p].mz, written.peaks[p].mz, 1e-6) << p;
   window->close();
 }
 

@@ -66,14 +66,14 @@ void RunWindow::OpenRun(const QString& path) {
   connect(watcher, &QFutureWatcher<ScansResult>::progressValueChanged, this, [this, path](int scans) {
     if (!closing_) SetStatus(QStringLiteral("Reading %1: %2 MS1 scans ...").arg(QFileInfo(path).fileName()).arg(scans));
   });
-  const QFuture<ScansResult> future = QtConcurrent::run([path, stop](QPromise<ScansResult>& promise) {
+  const QFuture<ScansResult> future = QtConcurrent::run([path, stop, keep = keepScansUpTo_](QPromise<ScansResult>& promise) {
     promise.setProgressRange(0, std::numeric_limits<int>::max());
     ScanReadWork work;
     work.stop = stop.get();
     work.progress = [&promise](int scans) {
       if (scans % 64 == 0) promise.setProgressValue(scans);
     };
-    promise.addResult(ReadRunScans(path, work));
+    promise.addResult(ReadRunScans(path, work, keep));
   });
   Track(future);
   watcher->setFuture(future);
