@@ -17,6 +17,7 @@
 #include "ion_groups.h"
 #include "ion_list.h"
 #include "ion_species.h"
+#include "openms_peer.h"
 #include "synthetic_runs.h"
 
 #include <QCoreApplication>
@@ -221,41 +222,14 @@ bool Run(const QString& program, const QStringList& arguments, QString& failure)
   return true;
 }
 
-QStringList PeerAdducts(spectra::Polarity polarity) {
-  // The ions of the runs in the peer's words (element changes, charge,
-  // probability): the shipped priors, normalised.
-  if (polarity == spectra::Polarity::kNegative)
-    return {"H-1:-:0.6", "Cl:-:0.1", "CHO2:-:0.2", "C2H3O2:-:0.1", "H-2O-1:0:0.05"};
-  return {"H:+:0.5", "Na:+:0.25", "NH4:+:0.15", "K:+:0.1", "H-2O-1:0:0.05"};
-}
-
 PeerRun RunPeer(const QString& mzml, const QString& folder, spectra::Polarity polarity) {
   PeerRun peer;
   const QString found = QDir(folder).filePath(QStringLiteral("ffm.featureXML"));
   const QString grouped = QDir(folder).filePath(QStringLiteral("mad.featureXML"));
   QElapsedTimer timer;
   timer.start();
-  if (!Run(QStringLiteral("FeatureFinderMetabo"),
-           {"-in", mzml, "-out", found, "-no_progress", "-algorithm:common:noise_threshold_int", "1000",
-            "-algorithm:common:chrom_fwhm", "6", "-algorithm:mtd:mass_error_ppm", "10",
-            "-algorithm:ffm:charge_upper_bound", "2"},
-           peer.failure))
-    return peer;
-  QStringList arguments{"-in", found, "-out_fm", grouped, "-no_progress",
-                        "-algorithm:MetaboliteFeatureDeconvolution:mass_max_diff", "5",
-                        "-algorithm:MetaboliteFeatureDeconvolution:unit", "ppm",
-                        // In negative mode its charges must be negative, or it stops.
-                        "-algorithm:MetaboliteFeatureDeconvolution:charge_min",
-                        polarity == spectra::Polarity::kNegative ? "-2" : "1",
-                        "-algorithm:MetaboliteFeatureDeconvolution:charge_max",
-                        polarity == spectra::Polarity::kNegative ? "-1" : "2",
-                        "-algorithm:MetaboliteFeatureDeconvolution:retention_max_diff", "3",
-                        "-algorithm:MetaboliteFeatureDeconvolution:retention_max_diff_local", "3",
-                        "-algorithm:MetaboliteFeatureDeconvolution:negative_mode",
-                        polarity == spectra::Polarity::kNegative ? "true" : "false",
-                        "-algorithm:MetaboliteFeatureDeconvolution:potential_adducts"};
-  arguments += PeerAdducts(polarity);
-  if (!Run(QStringLiteral("MetaboliteAdductDecharger"), arguments, peer.failure)) return peer;
+  if (!Run(kPeerFeatureFinder, PeerFeatureArguments(mzml, found), peer.failure)) return peer;
+  if (!Run(kPeerDecharger, PeerGroupArguments(found, grouped, polarity), peer.failure)) return peer;
   peer.seconds = timer.nsecsElapsed() / 1e9;
   peer.features = ReadFeatureXml(grouped);
   return peer;
@@ -318,7 +292,7 @@ int main(int argc, char** argv) {
   QTemporaryDir scratch;
   const QString folder = keep.isEmpty() ? scratch.path() : keep;
   QDir().mkpath(folder);
-  const bool peerThere = !QStandardPaths::findExecutable(QStringLiteral("MetaboliteAdductDecharger")).isEmpty();
+  const bool peerThere = !QStandardPaths::findExecutable(groups::kPeerDecharger).isEmpty();
 
   std::map<spectra::Polarity, std::pair<groups::Tally, groups::Tally>> tallies;
   for (int r = 0; r < runs; ++r) {
