@@ -346,4 +346,11 @@ void FileReplacement::Cancel() {
   spool_.Close();
 }
 
+Expected<void> WriteWholeFile(const QString& path, QByteArrayView bytes) {
+  FileReplacement file;
+  if (auto opened = file.Open(path); !opened) return opened;
+  if (!file.Write(bytes.data(), bytes.size())) return file.state();
+  return file.Commit();
+}
+
 }  // namespace velmora

@@ -15,6 +15,7 @@
 #include "expected.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <sys/types.h>
@@ -99,5 +100,10 @@ class FileReplacement {
   Expected<void> state_;
   void Fail(int error);
 };
+
+// The whole of a result held in memory (an export of a window) put in the
+// file's place at once, by the rules above. The failure names the path and
+// the reason.
+Expected<void> WriteWholeFile(const QString& path, QByteArrayView bytes);
 
 }  // namespace velmora

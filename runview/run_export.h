@@ -1,17 +1,14 @@
 #pragma once
 
 // What the run window writes: every file whole or not at all, through the
-// one file replacement, so a failed export leaves the earlier file as it was.
+// one file replacement (WriteWholeFile), so a failed export leaves the
+// earlier file as it was.
 
-#include "expected.h"
+#include "file_replacement.h"
 
-#include <QByteArray>
 #include <QString>
 
 namespace velmora::runview {
-
-// The failure names the path and the reason.
-Expected<void> WriteWholeFile(const QString& path, const QByteArray& bytes);
 
 // A file name made of a title: the characters no file name can hold become
 // "_", and an empty title becomes fallback.

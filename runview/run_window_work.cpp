@@ -11,21 +11,19 @@
 #include "file_dialog_seam.h"
 #include "group_report.h"
 #include "report_table_model.h"
+#include "plot_picture.h"
 #include "run_export.h"
 #include "spectrum_plot.h"
 #include "xic_plot.h"
 #include "xic_traces.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSortFilterProxyModel>
-#include <QSvgGenerator>
 #include <QTableView>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -402,32 +400,14 @@ void RunWindow::ExportPlot(QWidget* plot, const QString& what, bool svg) {
   const QString path = ChooseFileToSave(this, QStringLiteral("Export %1").arg(what), SuggestedPath(what, extension),
                                         svg ? QStringLiteral("SVG files (*.svg)") : QStringLiteral("PNG images (*.png)"));
   if (path.isEmpty()) return;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  bool drawn = false;
-  if (svg) {
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(plot->size());
-    generator.setViewBox(QRect(QPoint(0, 0), plot->size()));
-    generator.setTitle(QStringLiteral("%1 %2").arg(QFileInfo(run_->path).fileName(), what));
-    generator.setDescription(QStringLiteral("Run plot by Velmora"));
-    QPainter painter;
-    drawn = painter.begin(&generator);
-    if (drawn) {
-      plot->render(&painter);
-      painter.end();
-    }
-  } else {
-    drawn = plot->grab().save(&buffer, "PNG");
-  }
-  buffer.close();
-  if (!drawn) {
+  const auto picture = viewer::PlotPicture(*plot, svg ? viewer::PictureFormat::kSvg : viewer::PictureFormat::kPng,
+                                           QStringLiteral("%1 %2").arg(QFileInfo(run_->path).fileName(), what),
+                                           QStringLiteral("Run plot by Velmora"));
+  if (!picture) {
     SetStatus(QStringLiteral("%1: the %2 could not be drawn").arg(path, what));
     return;
   }
-  const auto written = WriteWholeFile(path, bytes);
+  const auto written = WriteWholeFile(path, *picture);
   SetStatus(written ? QStringLiteral("%1 written to %2.").arg(what.left(1).toUpper() + what.mid(1), path) : written.message());
 }
 

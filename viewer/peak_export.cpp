@@ -1,8 +1,7 @@
 #include "peak_export.h"
 
 #include "answer_text.h"
-
-#include <QSaveFile>
+#include "file_replacement.h"
 
 namespace velmora::viewer {
 namespace {
@@ -74,14 +73,6 @@ QString PeakRowsText(const PeakTableModel& model, const std::vector<int>& rows, 
   return text;
 }
 
-Expected<bool> WriteTextFile(const QString& path, const QString& text) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    return Failure{QStringLiteral("%1: cannot be written (%2)").arg(path, file.errorString()), FailureKind::kInputOutput};
-  const QByteArray bytes = text.toUtf8();
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    return Failure{QStringLiteral("%1: cannot be written (%2)").arg(path, file.errorString()), FailureKind::kInputOutput};
-  return true;
-}
+Expected<void> WriteTextFile(const QString& path, const QString& text) { return WriteWholeFile(path, text.toUtf8()); }
 
 }  // namespace velmora::viewer

@@ -28,8 +28,9 @@ enum class Separator { kComma, kTab };
 // The header and the given rows of the model, each line ending in "\n".
 QString PeakRowsText(const PeakTableModel& model, const std::vector<int>& rows, Separator separator);
 
-// Writes the text to the file whole or not at all: a failed write leaves
-// what was there before.
-Expected<bool> WriteTextFile(const QString& path, const QString& text);
+// Writes the text in UTF-8 to the file whole or not at all, as every result
+// is written (core/file_replacement.h): a failed write leaves what was there
+// before.
+Expected<void> WriteTextFile(const QString& path, const QString& text);
 
 }  // namespace velmora::viewer

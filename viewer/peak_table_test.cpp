@@ -100,7 +100,8 @@ TEST(PeakTableTest, AWriteThatCannotHappenLeavesTheOldFile) {
   const QString intoMissingFolder = folder.filePath(QStringLiteral("missing/peaks.csv"));
   auto failed = WriteTextFile(intoMissingFolder, QStringLiteral("new\n"));
   ASSERT_FALSE(failed.ok());
-  EXPECT_TRUE(failed.message().startsWith(intoMissingFolder + QStringLiteral(": cannot be written")));
+  EXPECT_EQ(failed.message(), QStringLiteral("Cannot write the file %1: No such file or directory. Its earlier contents "
+                                            "are kept.").arg(intoMissingFolder));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("old\n"));

@@ -8,15 +8,14 @@
 #include "desktop_seams.h"
 #include "explain_bridge.h"
 #include "file_dialog_seam.h"
+#include "file_replacement.h"
 #include "peak_export.h"
+#include "plot_picture.h"
 #include "spectrum_plot.h"
 
 #include <QDir>
-#include <QPainter>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSortFilterProxyModel>
-#include <QSvgGenerator>
 #include <QTableView>
 
 #include <algorithm>
@@ -57,27 +56,14 @@ void SpectrumWindow::ExportPlot(bool svg) {
   const QString path = ChooseFileToSave(this, QStringLiteral("Export plot"), SuggestedExportPath(extension),
                                         svg ? QStringLiteral("SVG files (*.svg)") : QStringLiteral("PNG images (*.png)"));
   if (path.isEmpty()) return;
-  QSaveFile file(path);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok && svg) {
-    QSvgGenerator generator;
-    generator.setOutputDevice(&file);
-    generator.setSize(plot_->size());
-    generator.setViewBox(QRect(QPoint(0, 0), plot_->size()));
-    generator.setTitle(explanation_->spectrumName);
-    generator.setDescription(QStringLiteral("Spectrum plot by Velmora"));
-    QPainter painter;
-    ok = painter.begin(&generator);
-    if (ok) {
-      plot_->render(&painter);
-      painter.end();
-    }
-  } else if (ok) {
-    ok = plot_->grab().save(&file, "PNG");
+  const auto picture = PlotPicture(*plot_, svg ? PictureFormat::kSvg : PictureFormat::kPng, explanation_->spectrumName,
+                                   QStringLiteral("Spectrum plot by Velmora"));
+  if (!picture) {
+    SetStatus(QStringLiteral("%1: the plot could not be drawn").arg(path));
+    return;
   }
-  ok = ok && file.commit();
-  SetStatus(ok ? QStringLiteral("Plot written to %1.").arg(path)
-               : QStringLiteral("%1: cannot be written (%2)").arg(path, file.errorString()));
+  const auto written = WriteWholeFile(path, *picture);
+  SetStatus(written ? QStringLiteral("Plot written to %1.").arg(path) : written.message());
 }
 
 void SpectrumWindow::CopySelectedRows() {

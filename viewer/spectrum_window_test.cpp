@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,8 @@
 
 #include <cmath>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace velmora::viewer {
 namespace {
@@ -292,6 +295,50 @@ TEST_F(SpectrumWindowTest, ThePlotIsExportedAsPngAndSvg) {
   const QByteArray text = svg.readAll();
   // The labels are text in the drawing, not pixels.
   EXPECT_TRUE(text.contains("[M+Na]+")) << "no label in the SVG";
+}
+
+// Every export is a result like those of the command line: a FIFO in the
+// way is refused and left as it is, and a link leads to the file that is
+// replaced, which keeps its permissions while the link stays.
+TEST_F(SpectrumWindowTest, EveryExportReplacesOnlyARegularFileAndFollowsALink) {
+  OpenAndWait(Fixture("standards.mgf"));
+  ScriptedFileDialog dialogs;
+  ScopedFileDialogSeam seam(&dialogs);
+  const char* const actions[] = {"actExportCsv", "actExportAnswer", "actExportPng", "actExportSvg"};
+  for (const char* action : actions) {
+    SCOPED_TRACE(action);
+    const QString name = QString::fromLatin1(action);
+    const QString fifo = folder_.filePath(name + QStringLiteral(".fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    dialogs.saveAnswers.push_back(fifo);
+    window_->findChild<QAction*>(name)->trigger();
+    EXPECT_EQ(window_->statusText(),
+              QStringLiteral("The result file %1 is a FIFO (named pipe). Only a regular file, or a new one, is replaced "
+                             "by a result; give - to write the result to standard output.")
+                  .arg(fifo));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const QString target = folder_.filePath(name + QStringLiteral(".kept"));
+    const QString link = folder_.filePath(name + QStringLiteral(".link"));
+    {
+      QFile old(target);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+    dialogs.saveAnswers.push_back(link);
+    window_->findChild<QAction*>(name)->trigger();
+    EXPECT_TRUE(window_->statusText().endsWith(QStringLiteral(" written to %1.").arg(link))) << window_->statusText().toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile replaced(target);
+    ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+    EXPECT_GT(replaced.size(), 100);
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
 }
 
 TEST_F(SpectrumWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedText) {
