@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,62 @@ const FragmentCase kMelleinCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Peaks, MelleinFragments, ::testing::ValuesIn(kMelleinCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One fragment peak at a time beside the mellein precursor C10H11O3+
+// 179.070271: the subformulas are bounded by the precursor's element counts,
+// and a subformula is an ion only where the valences allow it (RDBE at least
+// -0.5), an even- or an odd-electron one. m/z from the element masses less an
+// electron.
+struct BoundCase {
+  const char* name;
+  double mz;
+  const char* formula;  // the notation, empty for none
+};
+void PrintTo(const BoundCase& row, std::ostream* out) { *out << row.name; }
+
+class SubformulasOfThePrecursor : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(SubformulasOfThePrecursor, AreBoundedByItsAtomsAndTheValences) {
+  const BoundCase& c = GetParam();
+  const std::vector<Peak> peaks = {{c.mz, 100}, {179.070271, 1000}};
+  const auto answer = ExplainFragments(peaks, {F("C10H11O3"), 1, 179.070271}, ShippedLosses(), Settings());
+  ASSERT_TRUE(answer.ok()) << answer.message().toStdString();
+  EXPECT_EQ(answer->fragmentPeaks, 1u);
+  if (*c.formula == '\0') {
+    EXPECT_TRUE(answer->matches.empty()) << FragmentNotation(answer->matches.front()).toStdString();
+    return;
+  }
+  ASSERT_EQ(answer->matches.size(), 1u);
+  EXPECT_EQ(FragmentNotation(answer->matches.front()).toStdString(), c.formula);
+}
+
+const BoundCase kBoundCases[] = {
+    {"NoNitrogenTheyLack", 83.060375, ""},               // C4H7N2+
+    {"NoMoreCarbonsThanTheyHold", 155.049141, ""},       // C11H7O+
+    {"HydroniumIsAnEvenElectronIon", 19.017841, "H3O+"},  // RDBE -0.5
+    {"NoIonBelowTheValences", 20.025666, ""},            // H4O, RDBE -1
+    {"AnOddElectronIonByNoListedLoss", 106.041316, "C7H6O\u2022+"},  // RDBE 5
+};
+INSTANTIATE_TEST_SUITE_P(Bounds, SubformulasOfThePrecursor, ::testing::ValuesIn(kBoundCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FragmentLosses, AListOfOnesOwnReadsFragmentsTheShippedOneDoesNot) {
+  // Mellein's C10H11O3+ less propene C3H6 (42.046950) is C7H5O3+ 137.023321,
+  // which no chain of shipped losses reaches: its formula alone, then the
+  // added loss.
+  const std::vector<Peak> peaks = {{137.023321, 100}, {179.070271, 1000}};
+  const PrecursorIon precursor{F("C10H11O3"), 1, 179.070271};
+  const auto shipped = ExplainFragments(peaks, precursor, ShippedLosses(), Settings());
+  ASSERT_TRUE(shipped.ok() && shipped->matches.size() == 1);
+  EXPECT_EQ(FragmentNotation(shipped->matches.front()).toStdString(), "C7H5O3+");
+  EXPECT_EQ(shipped->matches.front().loss.toStdString(), "");
+  const auto own = ReadLossList(u"include default\nC3H6\n", QStringLiteral("losses.txt"));
+  ASSERT_TRUE(own.ok()) << own.message().toStdString();
+  const auto extended = ExplainFragments(peaks, precursor, *own, Settings());
+  ASSERT_TRUE(extended.ok() && extended->matches.size() == 1);
+  EXPECT_EQ(extended->matches.front().loss.toStdString(), "C3H6");
+  EXPECT_GT(extended->score, shipped->score);
+}
 
 TEST(FragmentScore, IsTheShareExplainedByChainsOfLosses) {
   // Fragment intensity 1950 (the peaks below 179.07 - 5 ppm); all but the
