@@ -134,10 +134,10 @@ Expected<FeatureRun> FindFeatures(const QString& path, const FeatureSettings& se
     run.droppedPeaks = centroids.dropped();
     const auto& scans = collector.droppedScans();
     run.skipped.push_back(Failure{
-        QStringLiteral("%1: %2 peaks of zero, negative or non-finite m/z or intensity left out (first in %3)")
+        QStringLiteral("%1: %2 %3 of zero, negative or non-finite m/z or intensity left out (first in %4)")
             .arg(path)
             .arg(centroids.dropped())
-            .arg(scans.front()),
+            .arg(centroids.dropped() == 1 ? QStringLiteral("peak") : QStringLiteral("peaks"), scans.front()),
         FailureKind::kInvalidInput});
   }
   if (centroids.scanCount() == 0) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,62 @@ TEST_F(FeatureFinderTest, LeavesOutScansWithoutTimeOrOutOfOrderAndSaysWhich) {
   EXPECT_EQ(run->scans.size(), 119u);
   EXPECT_EQ(At(*run, 195.087652).size(), 1u);
 }
+
+TEST_F(FeatureFinderTest, RefusesARunWithoutMs1Scans) {
+  SyntheticRunBuilder builder(Minute(), 4);
+  ASSERT_TRUE(builder.Add({"caffeine", "C8H10N4O2", 30, 6, 1e6, 0, {{"[M+H]+", 1.0}}}));
+  std::vector<spectra::Spectrum> scans = builder.Build().scans;
+  for (spectra::Spectrum& scan : scans) scan.msLevel = 2;
+  const QString path = Write(scans);
+  const auto run = FindFeatures(path, {});
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.message(), path + ": has no MS1 scan with a retention time (121 spectra skipped)");
+}
+
+// A scan with peaks that are no measurement: the scan or its peaks left
+// out and said, the run's features found all the same.
+struct BadPeakCase {
+  std::string name;
+  int scan;  // index into the scans, spectrum scan + 1
+  std::vector<spectra::Peak> added;
+  std::size_t scansKept;
+  std::string message;  // after the file's path; RUN stands for it within
+};
+
+void PrintTo(const BadPeakCase& c, std::ostream* out) { *out << c.name; }
+
+class BadPeakTest : public FeatureFinderTest, public ::testing::WithParamInterface<BadPeakCase> {};
+
+TEST_P(BadPeakTest, LeavesOutWhatIsNoMeasurementAndSaysWhere) {
+  const BadPeakCase& c = GetParam();
+  SyntheticRunBuilder builder(Minute(), 5);
+  ASSERT_TRUE(builder.Add({"caffeine", "C8H10N4O2", 30, 6, 1e6, 0, {{"[M+H]+", 1.0}}}));
+  std::vector<spectra::Spectrum> scans = builder.Build().scans;
+  auto& peaks = scans[static_cast<std::size_t>(c.scan)].peaks;
+  peaks.insert(peaks.end(), c.added.begin(), c.added.end());
+  const QString path = Write(scans);
+  const auto run = FindFeatures(path, {});
+  ASSERT_TRUE(run) << run.message().toStdString();
+  ASSERT_EQ(run->skipped.size(), 1u);
+  std::string expected = path.toStdString() + c.message;
+  if (const auto at = expected.find("RUN"); at != std::string::npos) expected.replace(at, 3, path.toStdString());
+  EXPECT_EQ(run->skipped[0].message.toStdString(), expected);
+  EXPECT_EQ(run->scans.size(), c.scansKept);
+  EXPECT_EQ(At(*run, 195.087652).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Features, BadPeakTest,
+    ::testing::Values(
+        BadPeakCase{"NegativeHeights", 4, {{150.0, -7}, {160.0, -3}}, 121,
+                    ": 2 peaks of zero, negative or non-finite m/z or intensity left out (first in RUN, spectrum 5 (\"scan=5\"))"},
+        BadPeakCase{"OneNegativeHeight", 8, {{150.0, -7}}, 121,
+                    ": 1 peak of zero, negative or non-finite m/z or intensity left out (first in RUN, spectrum 9 (\"scan=9\"))"},
+        BadPeakCase{"HeightThatIsNoNumber", 6, {{170.0, std::nan("")}}, 120,
+                    ", spectrum 7 (\"scan=7\"): the intensity nan at m/z 170 is not a finite number"},
+        BadPeakCase{"InfiniteHeight", 6, {{170.0, HUGE_VAL}}, 120,
+                    ", spectrum 7 (\"scan=7\"): the intensity inf at m/z 170 is not a finite number"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace velmora::features
