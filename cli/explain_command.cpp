@@ -170,7 +170,8 @@ Subcommand AddExplainCommand(CLI::App& parent) {
       "explain", "Which peaks of a spectrum are which ions of which molecule, ranked; or, with a known mass or "
                  "formula, every peak its ions explain.");
   command->add_option("FILE", options->files,
-                      "Spectrum files (MGF, MSP, MassBank, peak list, mzML, mzXML); - or none for standard input.")
+                      "Spectrum files (MGF, MSP, MassBank, peak list, mzML, mzXML, spectrum texts of Paste MS); - or none for "
+                      "standard input.")
       ->type_name(kFileTypeName);
   AddIonListOptions(*command, options->list);
   AddToleranceOption(*command, *options);

@@ -34,6 +34,25 @@ TEST(ExplainCommand, KnownMassEveryExplainedPeakWithItsError) {
   EXPECT_TRUE(run.standardError.isEmpty());
 }
 
+// The same peaks as a spectrum text of Paste MS, from its file and piped in:
+// the same rows, under the text's name.
+TEST(ExplainCommand, ASpectrumTextOfPasteMsUnderItsName) {
+  const QString file = TestDataPath("caffeine_paste.txt");
+  for (const bool piped : {false, true}) {
+    SCOPED_TRACE(piped);
+    const CliRun run = piped ? RunCli({"explain", "--mode", "positive", "--mass", "194.080376"}, FileBytes(file))
+                             : RunCli({"explain", file, "--mode", "positive", "--mass", "194.080376"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+    EXPECT_EQ(run.standardOutput,
+              PrintedLines({kHeader,
+                            "caffeine.raw\t1\t194.080376\t16.9940\t195.087800\t1000\t[M+H]+\t1\t0\t195.087652\t0.76\t0.15\t\t",
+                            "caffeine.raw\t1\t194.080376\t16.9940\t196.091100\t95\t[M+H]+\t1\t1\t196.091007\t0.47\t0.09\t\t",
+                            "caffeine.raw\t1\t194.080376\t16.9940\t217.069500\t400\t[M+Na]+\t1\t0\t217.069597\t-0.45\t-0.10\t\t",
+                            "caffeine.raw\t1\t194.080376\t16.9940\t233.043600\t80\t[M+K]+\t1\t0\t233.043534\t0.28\t0.07\t\t"}));
+    EXPECT_TRUE(run.standardError.isEmpty()) << run.standardError.toStdString();
+  }
+}
+
 TEST(ExplainCommand, UnknownMassFromStandardInputInCsv) {
   const CliRun run = RunCli({"explain", "--mode", "positive", "--format", "csv", "--top", "1"},
                             FileBytes(TestDataPath("caffeine_adducts.txt")));

@@ -1,7 +1,6 @@
 // velmora-cli spectra: the spectra of any supported file as a table, one row
 // per spectrum or one per peak, also the way to convert a file to a table.
 
-#include "paste_text_reader.h"
 #include "spectrum_processing.h"
 #include "spectrum_reading.h"
 #include "spectrum_sources.h"
@@ -86,26 +85,6 @@ class TableHandler : public spectra::SpectrumHandler {
   int skipped_ = 0;
 };
 
-// A spectrum text of Paste MS, its data points read by the clipboard's
-// reader, as the one spectrum of its file.
-Expected<spectra::ReadSummary> ReadSpectrumText(OpenedSpectrumSource& source, spectra::SpectrumHandler& handler) {
-  const auto text = source.ReadText();
-  if (!text) return text.failure();
-  const auto points = ReadSpectrumTextPoints(*text);
-  if (!points) return Failure{QStringLiteral("%1: %2").arg(source.name(), points.message())};
-  spectra::Spectrum spectrum;
-  spectrum.index = 1;
-  spectra::ReadSummary summary;
-  summary.format = spectra::SpectrumFormat::kClipboardText;
-  if (!handler.Wants(spectrum)) return summary;
-  for (const SpectrumPoint& point : *points) spectrum.peaks.push_back(spectra::Peak{point.mass, point.intensity});
-  std::stable_sort(spectrum.peaks.begin(), spectrum.peaks.end(),
-                   [](const spectra::Peak& a, const spectra::Peak& b) { return a.mz < b.mz; });
-  summary.taken = 1;
-  summary.stopped = handler.Take(std::move(spectrum)) == spectra::Flow::kStop;
-  return summary;
-}
-
 QString Count(int count, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
@@ -154,9 +133,7 @@ CommandOutcome RunSpectra(const SpectraOptions& options) {
     TableHandler handler(processing, writer, name, messages);
     auto source = OpenedSpectrumSource::Open(path);
     const Expected<spectra::ReadSummary> summary =
-        !source ? Expected<spectra::ReadSummary>(source.failure())
-        : source->format() == spectra::SpectrumFormat::kClipboardText ? ReadSpectrumText(*source, handler)
-                                                                     : source->ReadSpectra(handler);
+        !source ? Expected<spectra::ReadSummary>(source.failure()) : source->ReadSpectra(handler);
     taken += handler.taken();
     skipped += handler.skipped();
     if (!summary) {

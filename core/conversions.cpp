@@ -290,6 +290,12 @@ std::optional<float> SingleFromText(QStringView text, const QLocale& locale) {
   return std::nullopt;
 }
 
+std::optional<double> DoubleFromText(QStringView text, const QLocale& locale) {
+  const auto ascii = LocaleNumberAscii(text, locale);
+  if (!ascii) return std::nullopt;
+  return DecimalValue(*ascii);
+}
+
 QString NumberText(std::int64_t value) {
   return value < 0 ? QString::number(value) : QStringLiteral(" ") + QString::number(value);
 }

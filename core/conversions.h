@@ -45,6 +45,9 @@ std::optional<std::int16_t> WholeFromText<std::int16_t>(QStringView text, const 
 template <>
 std::optional<std::int32_t> WholeFromText<std::int32_t>(QStringView text, const QLocale& locale);
 std::optional<float> SingleFromText(QStringView text, const QLocale& locale = QLocale());
+// The same text as the nearest double: what SingleFromText reads, without
+// its rounding to a single.
+std::optional<double> DoubleFromText(QStringView text, const QLocale& locale = QLocale());
 
 // Toward minus infinity, in the kind of the value.
 inline float Floor(float value);

@@ -125,6 +125,14 @@ TEST(SingleFromTextTest, NearestSingleAndRange) {
   EXPECT_EQ(SingleFromText(u"1e-50", QLocale::c()), 0.0f);
 }
 
+TEST(DoubleFromTextTest, TheSameTextsWithoutTheSingleRounding) {
+  EXPECT_EQ(DoubleFromText(u"445.99999", QLocale::c()), 445.99999);
+  EXPECT_EQ(DoubleFromText(u" 195.0878\r", QLocale::c()), 195.0878);
+  EXPECT_EQ(DoubleFromText(u"195,0878", QLocale(QLocale::German, QLocale::Germany)), 195.0878);
+  EXPECT_FALSE(DoubleFromText(u"50.0\t1", QLocale::c()).has_value());
+  EXPECT_FALSE(DoubleFromText(u"1e400", QLocale::c()).has_value());
+}
+
 TEST(FloorTest, TowardMinusInfinity) {
   EXPECT_EQ(Floor(-8.4), -9.0);
   EXPECT_EQ(Floor(445.6f), 445.0f);

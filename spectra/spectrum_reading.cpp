@@ -102,9 +102,7 @@ Expected<ReadSummary> ReadText(SpectrumFormat format, QIODevice& device, const Q
       return detail::ReadRun(copy.fileName(), name, format, handler);
     }
     case SpectrumFormat::kClipboardText:
-      return FileFailure(name,
-                         QStringLiteral("holds a spectrum text of Paste MS, which the table-driven window reads"),
-                         FailureKind::kRefused);
+      return detail::ReadSpectrumText(device, name, handler);
     case SpectrumFormat::kUnknown:
       break;
   }

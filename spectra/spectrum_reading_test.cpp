@@ -224,6 +224,45 @@ const SkipCase kSkips[] = {
 INSTANTIATE_TEST_SUITE_P(BadSpectra, SkipTest, ::testing::ValuesIn(kSkips),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The spectrum text of Paste MS: its data points in m/z order, each number
+// as written, its name line as the title.
+struct SpectrumTextCase {
+  const char* name;
+  QByteArray text;
+  std::string title;
+  std::vector<Peak> peaks;
+};
+void PrintTo(const SpectrumTextCase& c, std::ostream* out) { *out << c.name; }
+
+class SpectrumTextTest : public ::testing::TestWithParam<SpectrumTextCase> {};
+
+TEST_P(SpectrumTextTest, ReadsItsPointsAndName) {
+  Collector collector;
+  const auto summary = ReadText(GetParam().text, collector);
+  ASSERT_TRUE(summary.ok()) << summary.message().toStdString();
+  EXPECT_EQ(summary->format, SpectrumFormat::kClipboardText);
+  ASSERT_EQ(collector.spectra.size(), 1u);
+  const Spectrum& spectrum = collector.spectra.front();
+  EXPECT_EQ(spectrum.index, 1);
+  EXPECT_EQ(spectrum.title.toStdString(), GetParam().title);
+  EXPECT_EQ(spectrum.peaks, GetParam().peaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SpectrumTextTest,
+    ::testing::Values(
+        SpectrumTextCase{"NameLineCrLf",
+                         "SPECTRUM - MS\r\nGSX1.raw\r\nITMS + c ESI Full ms\r\nData points: 3\r\nMass\tIntensity\r\n"
+                         "301.5\t1000\r\n195.25\t40.5\r\n302.5\t180\r\n",
+                         "GSX1.raw",
+                         {{195.25, 40.5}, {301.5, 1000}, {302.5, 180}}},
+        // 100.2 is no single: the double nearest to it.
+        SpectrumTextCase{"NoNameLine",
+                         "SPECTRUM\nData points: 2\nMass\tIntensity\n100.2\t5\n99.5\t7\n",
+                         "",
+                         {{99.5, 7}, {100.2, 5}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A fault of the whole file: nothing is handed over.
 struct RefusalCase {
   const char* name;
@@ -252,8 +291,11 @@ const RefusalCase kRefusals[] = {
      "x.txt, spectrum 1, line 3: m/z \"mass\" is not a number"},
     {"peak_list_header_only", "m/z,intensity\n", "x.txt: is not a spectrum file (no MGF, MSP, MassBank, mzML, mzXML or peak list)"},
     {"peak_list_zero_mz", "100 1\n0 5\n", "x.txt, spectrum 1, line 2: m/z 0 is not above 0"},
-    {"clipboard_text", "SPECTRUM - MS\nData points: 1\n",
-     "x.txt: holds a spectrum text of Paste MS, which the table-driven window reads"},
+    {"clipboard_text_without_mass_header", "SPECTRUM - MS\nData points: 1\n",
+     "x.txt: The MS data has no \"Mass\" column header after \"Data points:\"."},
+    {"clipboard_text_short", "SPECTRUM - MS\nData points: 3\nMass\tIntensity\n100.5\t1\n",
+     "x.txt: The MS data announces 3 data points after \"Data points:\", but only 1 lines ended by a line feed "
+     "follow the \"Mass\" line."},
     // A long value is quoted in part.
     {"long_bad_value", "m/z intensity\n100 1\n200 " + QByteArray(300, 'a') + "\n",
      "x.txt, spectrum 1, line 3: intensity \"" + std::string(100, 'a') + "\u2026\" is not a number"},

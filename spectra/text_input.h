@@ -130,6 +130,8 @@ Expected<ReadSummary> ReadMgfInParallel(QIODevice& device, const QString& name, 
 Expected<ReadSummary> ReadMsp(QIODevice& device, const QString& name, SpectrumHandler& handler);
 Expected<ReadSummary> ReadMassBank(QIODevice& device, const QString& name, SpectrumHandler& handler);
 Expected<ReadSummary> ReadPeakList(QIODevice& device, const QString& name, SpectrumHandler& handler);
+// The spectrum text of Paste MS, whole, as its one spectrum.
+Expected<ReadSummary> ReadSpectrumText(QIODevice& device, const QString& name, SpectrumHandler& handler);
 // mzML and mzXML, plain or gzipped, from a file: the field library reads by path.
 Expected<ReadSummary> ReadRun(const QString& path, const QString& name, SpectrumFormat format, SpectrumHandler& handler);
 

@@ -152,7 +152,9 @@ namespace {
 
 // The data points of the text into points; gives the position of the
 // "Mass" header, from which the messages count the data lines.
-Expected<qsizetype> ReadTextPoints(QStringView text, const QLocale& locale, std::vector<SpectrumPoint>& points) {
+// values, when given, receives the same numbers as doubles.
+Expected<qsizetype> ReadTextPoints(QStringView text, const QLocale& locale, std::vector<SpectrumPoint>& points,
+                                   std::vector<SpectrumTextValue>* values = nullptr) {
   // Locating the data. Positions below are the text rules' 1-based ones.
   const qsizetype marker = TextSearch(text, kCountMarker, 1, Comparison::CaseInsensitive);
   if (marker == 0) return Failure{QStringLiteral("The MS data has no \"Data points:\" to give its number of points.")};
@@ -212,6 +214,10 @@ Expected<qsizetype> ReadTextPoints(QStringView text, const QLocale& locale, std:
     if (!intensity)
       return Failure{where() + QStringLiteral(": the intensity %1 is not a number.").arg(Quoted(intensityField))};
     points.push_back(SpectrumPoint{*mass, *intensity, 0});
+    // A text that reads as a single reads as a double too.
+    if (values != nullptr)
+      values->push_back(SpectrumTextValue{DoubleFromText(massField, locale).value_or(static_cast<double>(*mass)),
+                                          DoubleFromText(intensityField, locale).value_or(static_cast<double>(*intensity))});
     lineStart = lineEnd + 1;
   }
 
@@ -246,6 +252,14 @@ Expected<std::vector<SpectrumPoint>> ReadSpectrumTextPoints(QStringView text, co
   const Expected<qsizetype> header = ReadTextPoints(text, locale, points);
   if (!header) return header.failure();
   return points;
+}
+
+Expected<std::vector<SpectrumTextValue>> ReadSpectrumTextValues(QStringView text, const QLocale& locale) {
+  std::vector<SpectrumPoint> points;
+  std::vector<SpectrumTextValue> values;
+  const Expected<qsizetype> header = ReadTextPoints(text, locale, points, &values);
+  if (!header) return header.failure();
+  return values;
 }
 
 Expected<PasteTextReading> ReadSpectrumPeaks(QStringView text, std::int16_t minimalRelativeIntensity,

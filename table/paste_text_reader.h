@@ -73,6 +73,15 @@ Expected<PasteTextReading> ReadSpectrumPeaks(QStringView text, std::int16_t mini
 // order, without the rule that follows (for a table of the text's peaks).
 Expected<std::vector<SpectrumPoint>> ReadSpectrumTextPoints(QStringView text, const QLocale& locale = QLocale());
 
+// The same data points as doubles, for the readers of the other spectrum
+// files: the same lines and the same refusals, each number the double
+// nearest to its text instead of the single.
+struct SpectrumTextValue {
+  double mass = 0;
+  double intensity = 0;
+};
+Expected<std::vector<SpectrumTextValue>> ReadSpectrumTextValues(QStringView text, const QLocale& locale = QLocale());
+
 // The two refusals of Paste MS before any reading.
 QString EmptySpectrumTextMessage();  // nothing was copied
 QString NotASpectrumMessage();       // the text lacks the signature

@@ -1,5 +1,7 @@
 #include "spectrum_catalogue.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace velmora::viewer {
@@ -24,6 +26,28 @@ TEST(SpectrumCatalogueTest, ALargeFileKeepsOnlyDescriptionsAndReadsTheChosenSpec
     ASSERT_EQ(glucose->peaks.size(), 5u);
     EXPECT_EQ(glucose->peaks[1].mz, 203.0528);
     EXPECT_EQ(glucose->peaks[1].intensity, 1000000);
+  }
+}
+
+// A spectrum text of Paste MS, opened as a file or pasted: one spectrum under
+// the text's name, the peaks as written.
+TEST(SpectrumCatalogueTest, ASpectrumTextOfPasteMsFromAFileOrTheClipboard) {
+  QFile file(Fixture("caffeine_paste.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(file.readAll());
+  for (const bool pasted : {false, true}) {
+    SCOPED_TRACE(pasted);
+    auto catalogue = pasted ? ReadCatalogueFromText(text, QStringLiteral("clipboard"))
+                            : ReadCatalogue(Fixture("caffeine_paste.txt"), {}, {});
+    ASSERT_TRUE(catalogue.ok()) << catalogue.message().toStdString();
+    EXPECT_EQ(catalogue->format, spectra::SpectrumFormat::kClipboardText);
+    ASSERT_EQ(catalogue->spectra.size(), 1u);
+    auto spectrum = CatalogueSpectrum(*catalogue, 0);
+    ASSERT_TRUE(spectrum.ok()) << spectrum.message().toStdString();
+    EXPECT_EQ(spectrum->title, QStringLiteral("caffeine.raw"));
+    ASSERT_EQ(spectrum->peaks.size(), 6u);
+    EXPECT_EQ(spectrum->peaks[1].mz, 195.0878);
+    EXPECT_EQ(spectrum->peaks[5].intensity, 50);
   }
 }
 
