@@ -103,6 +103,7 @@ int Run(int argc, char** argv) {
 
   velmora::StartWindow start;
   velmora::AddProgramWindowButtons(start);
+  velmora::InstallFileHandOff();
   start.show();
   QStringList files = QApplication::arguments().mid(1);
   if (!files.isEmpty()) velmora::OpenFiles(files);

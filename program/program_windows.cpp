@@ -1,6 +1,7 @@
 #include "program_windows.h"
 
 #include "combination_window.h"
+#include "file_hand_off.h"
 #include "run_scans.h"
 #include "run_window.h"
 #include "spectrum_window.h"
@@ -50,6 +51,23 @@ void OpenFiles(const QStringList& files) {
       spectra << file;
   }
   if (!spectra.isEmpty()) OpenSpectrumWindow(spectra);
+}
+
+void InstallFileHandOff() {
+  SetFileHandOff([](const QStringList& files, FileWindow here) {
+    QStringList kept, spectra;
+    for (const QString& file : files) {
+      const bool run = runview::IsChromatographicRun(file);
+      if (run == (here == FileWindow::kRun))
+        kept << file;
+      else if (run)
+        OpenRunWindow(file);
+      else
+        spectra << file;
+    }
+    if (!spectra.isEmpty()) OpenSpectrumWindow(spectra);
+    return kept;
+  });
 }
 
 viewer::SpectrumWindow* OpenSpectrumWindow(const QStringList& files) {

@@ -30,4 +30,9 @@ runview::RunWindow* OpenRunWindow(const QString& run);
 // the spectrum window.
 void OpenFiles(const QStringList& files);
 
+// Makes File > Open and a drop in the spectrum and run windows follow the
+// same rule: a run goes to the run window, other files to the spectrum
+// window.
+void InstallFileHandOff();
+
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "program_windows.h"
 
+#include "file_dialog_seam.h"
+#include "file_hand_off.h"
 #include "run_window.h"
 #include "spectrum_window.h"
 #include "start_window.h"
@@ -8,12 +10,14 @@
 
 #include <QApplication>
 #include <QMap>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,113 @@ TEST(ProgramWindowsTest, RunsOpenInTheRunWindowAndSpectraInTheSpectrumWindow) {
   QApplication::processEvents();
   viewer::SetViewerSettingsFileForTesting(QString());
 }
+
+// File > Open and a drop in either window send each file where velmora
+// FILE sends it: a run to the run window, separate spectra to the spectrum
+// window.
+enum class Way { kOpen, kDrop };
+
+struct HandOffCase {
+  const char* name;
+  FileWindow from;
+  Way way;
+  QStringList files;
+  int runScans;      // of the run shown in a run window; 0 for none
+  int spectrumRows;  // listed in the spectrum window; -1 for no such window
+};
+
+void PrintTo(const HandOffCase& c, std::ostream* out) { *out << c.name; }
+
+const QString kShortRun = QStringLiteral(VELMORA_RUNVIEW_TESTDATA "/short_run.mzML");
+const QString kStandards = QStringLiteral(VELMORA_VIEWER_TESTDATA "/standards.mgf");
+
+class FileHandOffTest : public ::testing::TestWithParam<HandOffCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    viewer::SetViewerSettingsFileForTesting(folder_.filePath(QStringLiteral("settings.ini")));
+    InstallFileHandOff();
+  }
+  void TearDown() override {
+    for (runview::RunWindow* window : OpenRunWindowsFound()) {
+      QSignalSpy idle(window, &runview::RunWindow::workEnded);
+      if (window->busy()) idle.wait(60000);
+      window->close();
+    }
+    if (viewer::SpectrumWindow* spectra = OpenSpectrumWindowFound()) spectra->close();
+    QApplication::processEvents();
+    SetFileHandOff({});
+    viewer::SetViewerSettingsFileForTesting(QString());
+  }
+  QTemporaryDir folder_;
+};
+
+TEST_P(FileHandOffTest, EachFileOpensInTheWindowOfItsKind) {
+  const HandOffCase& c = GetParam();
+  QWidget* from = nullptr;
+  if (c.from == FileWindow::kSpectrum)
+    from = OpenSpectrumWindow({});
+  else
+    from = OpenRunWindow(QString());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(from));
+  if (c.way == Way::kOpen) {
+    ScriptedFileDialog dialogs;
+    ScopedFileDialogSeam seam(&dialogs);
+    dialogs.openAnswers.push_back(c.files);
+    auto* open = from->findChild<QAction*>(QStringLiteral("actOpen"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+  } else {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& file : c.files) urls << QUrl::fromLocalFile(file);
+    mime.setUrls(urls);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // To the window's own event handler, as at the end of a drag from the
+    // desktop.
+    static_cast<QObject*>(from)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+  }
+
+  const std::vector<runview::RunWindow*> runs = OpenRunWindowsFound();
+  if (c.runScans > 0) {
+    ASSERT_EQ(runs.size(), 1u);
+    QSignalSpy shown(runs.front(), &runview::RunWindow::runShown);
+    if (!runs.front()->run()) {
+      ASSERT_TRUE(shown.wait(60000)) << runs.front()->statusText().toStdString();
+    }
+    EXPECT_EQ(static_cast<int>(runs.front()->run()->scans.size()), c.runScans);
+  } else {
+    for (runview::RunWindow* window : runs) {
+      EXPECT_FALSE(window->busy());
+      EXPECT_EQ(window->run(), nullptr);
+    }
+  }
+  viewer::SpectrumWindow* spectra = OpenSpectrumWindowFound();
+  if (c.spectrumRows < 0) {
+    EXPECT_EQ(spectra, nullptr);
+  } else {
+    ASSERT_NE(spectra, nullptr);
+    auto* chooser = spectra->findChild<QTableView*>(QStringLiteral("spectrumChooser"));
+    if (c.spectrumRows > 0 && chooser->model()->rowCount() == 0) {
+      QSignalSpy listed(spectra, &viewer::SpectrumWindow::catalogueShown);
+      ASSERT_TRUE(listed.wait(60000)) << spectra->statusText().toStdString();
+    }
+    EXPECT_EQ(chooser->model()->rowCount(), c.spectrumRows);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FileHandOffTest,
+    ::testing::Values(
+        // The short run: four timed MS1 scans; the standards: three spectra.
+        HandOffCase{"RunOpenedInTheSpectrumWindow", FileWindow::kSpectrum, Way::kOpen, {kShortRun}, 4, 0},
+        HandOffCase{"RunAndSpectraDroppedOnTheSpectrumWindow", FileWindow::kSpectrum, Way::kDrop,
+                    {kShortRun, kStandards}, 4, 3},
+        HandOffCase{"SpectraOpenedInTheRunWindow", FileWindow::kRun, Way::kOpen, {kStandards}, 0, 3},
+        HandOffCase{"SpectraDroppedOnTheRunWindow", FileWindow::kRun, Way::kDrop, {kStandards}, 0, 3},
+        HandOffCase{"RunDroppedOnTheRunWindow", FileWindow::kRun, Way::kDrop, {kShortRun}, 4, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora

@@ -384,13 +384,12 @@ void RunWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void RunWindow::dropEvent(QDropEvent* event) {
+  QStringList paths;
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) {
-      event->acceptProposedAction();
-      // One run at a time: the first file dropped.
-      OpenRun(url.toLocalFile());
-      return;
-    }
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenRunHere(paths);
 }
 
 }  // namespace velmora::runview

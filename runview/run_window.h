@@ -108,6 +108,7 @@ class RunWindow : public QMainWindow {
   viewer::ViewerSettings ExplanationSettings() const;
 
   void ChooseAndOpenRun();
+  void OpenRunHere(const QStringList& paths);
   void OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& path);
   void OnScanRead(QFutureWatcher<ScanResult>* watcher, int job);
   void OnAnswerFound(QFutureWatcher<AnswerResult>* watcher, int job);

@@ -9,6 +9,7 @@
 #include "explain_bridge.h"
 #include "feature_filter.h"
 #include "file_dialog_seam.h"
+#include "file_hand_off.h"
 #include "group_report.h"
 #include "report_table_model.h"
 #include "plot_picture.h"
@@ -42,7 +43,16 @@ void RunWindow::ChooseAndOpenRun() {
   const QStringList paths =
       ChooseFilesToOpen(this, QStringLiteral("Open run"), viewer::LastFolder(*store_),
                         QStringLiteral("LC-MS runs (*.mzML *.mzml *.mzXML *.mzxml *.gz);;All files (*)"));
-  if (!paths.isEmpty()) OpenRun(paths.front());
+  if (paths.isEmpty()) return;
+  viewer::RememberLastFolder(*store_, paths.front());
+  OpenRunHere(paths);
+}
+
+void RunWindow::OpenRunHere(const QStringList& paths) {
+  // A file of separate spectra goes to the spectrum window; of the runs,
+  // this window shows the first.
+  const QStringList runs = HandOffFiles(paths, FileWindow::kRun);
+  if (!runs.isEmpty()) OpenRun(runs.front());
 }
 
 void RunWindow::OpenRun(const QString& path) {

@@ -7,6 +7,7 @@
 #include "answer_models.h"
 #include "desktop_seams.h"
 #include "file_dialog_seam.h"
+#include "file_hand_off.h"
 #include "message_box.h"
 #include "velmora_version.h"
 #include "explain_bridge.h"
@@ -587,7 +588,7 @@ void SpectrumWindow::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) paths << url.toLocalFile();
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
-  OpenFiles(paths);
+  if (const QStringList here = HandOffFiles(paths, FileWindow::kSpectrum); !here.isEmpty()) OpenFiles(here);
 }
 
 bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {

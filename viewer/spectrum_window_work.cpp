@@ -8,6 +8,7 @@
 #include "desktop_seams.h"
 #include "explain_bridge.h"
 #include "file_dialog_seam.h"
+#include "file_hand_off.h"
 #include "formula_candidates.h"
 #include "spectrum_list_model.h"
 #include "spectrum_plot.h"
@@ -38,7 +39,7 @@ void SpectrumWindow::ChooseAndOpenFiles() {
   const QStringList paths = ChooseFilesToOpen(this, QStringLiteral("Open spectra"), LastFolder(*store_), OpenFileFilter());
   if (paths.isEmpty()) return;
   RememberLastFolder(*store_, paths.front());
-  OpenFiles(paths);
+  if (const QStringList here = HandOffFiles(paths, FileWindow::kSpectrum); !here.isEmpty()) OpenFiles(here);
 }
 
 void SpectrumWindow::OpenFiles(const QStringList& paths) {
