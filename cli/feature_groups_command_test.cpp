@@ -3,9 +3,15 @@
 #include "cli_run_test_support.h"
 #include "synthetic_runs.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace velmora::cli::testing {
 namespace {
@@ -89,6 +95,56 @@ TEST_F(FeatureGroupsTest, NoGroupsAndNoFormulas) {
   }
 }
 
+TEST_F(FeatureGroupsTest, ALibraryNamesTheCompoundsOfEachM) {
+  // Caffeine's M 194.080376 and theobromine's (C7H8N4O2) 180.064726; the
+  // mass 3 ppm above caffeine's is within the 5 ppm of the grouping, the one
+  // 8 ppm above is not.
+  QFile library(folder_.filePath("library.tsv"));
+  ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+  library.write("name\tformula\tmass\n"
+                "theobromine\tC7H8N4O2\t\n"
+                "caffeine\tC8H10N4O2\t\n"
+                "8 ppm above\t\t194.081929\n"
+                "3 ppm above, by mass\t\t194.080958\n");
+  library.close();
+  for (const char* format : {"tsv", "csv"}) {
+    const char* separator = std::string_view(format) == "csv" ? "," : "\t";
+    const CliRun run = RunCli({"features", "run.mzML", "--format", format, "--groups", "groups.txt", "--library", "library.tsv"},
+                              {}, folder_.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+    const QByteArray text = FileBytes(folder_.filePath("groups.txt"));
+    const QList<QByteArray> lines = text.split('\n');
+    EXPECT_EQ(lines[0], QByteArray("group,neutral_mass,rt,ions,features,score,formula,compounds").replace(",", separator));
+    int named = 0;
+    for (const QByteArray& line : lines.mid(1)) {
+      if (line.isEmpty()) continue;
+      if (line.contains("[M+H]+;[M+Na]+;[M+K]+")) {
+        ++named;
+        EXPECT_TRUE(line.endsWith(std::string_view(format) == "csv" ? ",\"caffeine; 3 ppm above, by mass\""
+                                                                    : "\tcaffeine; 3 ppm above, by mass"))
+            << line.toStdString();
+      } else {
+        // The noise's groups of one are no compound of the library.
+        EXPECT_TRUE(line.endsWith(separator)) << line.toStdString();
+      }
+    }
+    EXPECT_EQ(named, 1) << text.toStdString();
+  }
+  const CliRun json = RunCli({"features", "run.mzML", "--format", "json", "--groups", "groups.json", "--library", "library.tsv"},
+                             {}, folder_.path());
+  ASSERT_EQ(json.exitStatus, 0) << json.standardError.toStdString();
+  const QJsonArray groups = QJsonDocument::fromJson(FileBytes(folder_.filePath("groups.json")))["groups"].toArray();
+  int named = 0;
+  for (const QJsonValue& group : groups) {
+    const QJsonArray compounds = group["compounds"].toArray();
+    if (compounds.isEmpty()) continue;
+    ++named;
+    EXPECT_EQ(compounds, (QJsonArray{"caffeine", "3 ppm above, by mass"}));
+    EXPECT_NEAR(group["neutral_mass"].toDouble(), 194.080376, 194.080376 * 5e-6);
+  }
+  EXPECT_EQ(named, 1);
+}
+
 struct RefusedCase {
   const char* name;
   QStringList arguments;  // after "features run.mzML"
@@ -112,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"GroupsWithNoGroups", {"--no-groups", "--groups", "g.tsv"}, "--groups: --no-groups finds no groups to write"},
         RefusedCase{"EdgesToStandardOutput", {"--edges", "-"}, "--edges: give a file; standard output holds the features"},
         RefusedCase{"CorrelationAboveOne", {"--correlation", "2"}, "--correlation: \"2\" is not a number from 0 to 1"},
+        RefusedCase{"LibraryWithNoGroups", {"--no-groups", "--library", "library.tsv"}, "--library: --no-groups finds no groups to match"},
+        RefusedCase{"LibraryWithoutAGroupsFile", {"--library", "library.tsv"}, "--library: the compounds are named in the --groups file; give one"},
+        RefusedCase{"LibraryMissing", {"--groups", "g.tsv", "--library", "/nonexistent/library.tsv"},
+                    "--library: Cannot read the file /nonexistent/library.tsv: No such file or directory"},
         RefusedCase{"IonListMissing", {"--ions", "/nonexistent/ions.txt"}, "--ions: Cannot read the file /nonexistent/ions.txt: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 #include "feature_groups_step.h"
 
 #include "command_options.h"
+#include "group_compounds.h"
 #include "group_formulas.h"
 #include "group_report.h"
 #include "ion_groups.h"
@@ -44,6 +45,11 @@ void AddFeatureGroupOptions(CLI::App* command, FeatureGroupOptions& options) {
                       "Write the links inside the groups to this file as CSV for molecular networks: "
                       "ID1,ID2,EdgeType,Score,Annotation.")
       ->type_name(kFileTypeName);
+  command->add_option("--library", options.library,
+                      "Name the known compounds of each group's M from this library (TSV or CSV of a name and a "
+                      "formula or mass, MSP or MassBank) within --group-tolerance: a compounds column in the "
+                      "--groups file, names joined by \"; \".")
+      ->type_name(kFileTypeName);
   command->add_option("--mgf", options.mgfPath,
                       "Write one MS1 spectrum per group to this MGF file: its features' m/z and apex heights.")
       ->type_name(kFileTypeName);
@@ -58,11 +64,20 @@ Expected<groups::GroupRequest> ReadFeatureGroupOptions(const FeatureGroupOptions
     // Standard output holds the features.
     if (NamesStandardInput(**path)) return OptionRefusal(option, QStringLiteral("give a file; standard output holds the features"));
   }
+  if (options.library && options.noGroups)
+    return OptionRefusal("--library", QStringLiteral("--no-groups finds no groups to match"));
+  if (options.library && !options.groupsPath)
+    return OptionRefusal("--library", QStringLiteral("the compounds are named in the --groups file; give one"));
   groups::GroupSettingsText text;
   text.correlation = ArgumentText(options.correlation);
   text.tolerance = ArgumentText(options.tolerance);
   text.formulas = ArgumentText(options.formulas);
-  return groups::ReadGroupSettings(text);
+  auto request = groups::ReadGroupSettings(text);
+  if (!request || !options.library) return request;
+  auto library = compounds::LoadCompoundLibrary(ArgumentPath(*options.library));
+  if (!library) return OptionRefusal("--library", library.message());
+  request->library = std::make_shared<const compounds::CompoundLibrary>(std::move(*library));
+  return request;
 }
 
 Expected<void> GroupFeatures(features::FeatureRun& run, spectra::Polarity mode, const FeatureGroupOptions& options,
@@ -76,7 +91,9 @@ Expected<void> GroupFeatures(features::FeatureRun& run, spectra::Polarity mode, 
 
   std::vector<std::vector<formula::FormulaCandidate>> formulas;
   if (options.groupsPath) formulas = groups::DefaultGroupFormulas(grouping, run.features, *ions, request);
-  const groups::GroupReport report{run.features, grouping, *ions, formulas};
+  std::vector<QStringList> names;
+  if (request.library) names = groups::GroupCompounds(*request.library, grouping, request.settings.tolerance);
+  const groups::GroupReport report{run.features, grouping, *ions, formulas, request.library ? &names : nullptr};
   if (options.groupsPath) {
     if (auto written = groups::WriteReportFile(ArgumentPath(*options.groupsPath), groups::GroupsText(report, format));
         !written)

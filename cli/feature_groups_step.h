@@ -25,12 +25,13 @@ struct FeatureGroupOptions {
   std::optional<std::string> groupsPath;
   std::optional<std::string> edgesPath;
   std::optional<std::string> mgfPath;
+  std::optional<std::string> library;
 };
 
 void AddFeatureGroupOptions(CLI::App* command, FeatureGroupOptions& options);
 
-// The settings, or the refusal of an option that does not read or of files
-// asked for with --no-groups.
+// The settings (the compound library loaded), or the refusal of an option
+// that does not read or of files asked for with --no-groups.
 Expected<groups::GroupRequest> ReadFeatureGroupOptions(const FeatureGroupOptions& options);
 
 // Groups the run's features (labelling them) and writes the groups, edges

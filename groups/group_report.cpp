@@ -45,6 +45,10 @@ const std::vector<formula::FormulaCandidate>* FormulasOf(const GroupReport& repo
   return group < report.formulas.size() ? &report.formulas[group] : nullptr;
 }
 
+QStringList CompoundsOf(const GroupReport& report, std::size_t group) {
+  return report.compounds && group < report.compounds->size() ? (*report.compounds)[group] : QStringList();
+}
+
 QString ChargeText(int charge) {
   if (charge == 0) return {};
   return QString::number(std::abs(charge)) + (charge < 0 ? u'-' : u'+');
@@ -52,9 +56,10 @@ QString ChargeText(int charge) {
 
 }  // namespace
 
-QString GroupsHeader(TableFormat format) {
-  return Join({u"group"_qs, u"neutral_mass"_qs, u"rt"_qs, u"ions"_qs, u"features"_qs, u"score"_qs, u"formula"_qs},
-              format);
+QString GroupsHeader(TableFormat format, bool compounds) {
+  QStringList names{u"group"_qs, u"neutral_mass"_qs, u"rt"_qs, u"ions"_qs, u"features"_qs, u"score"_qs, u"formula"_qs};
+  if (compounds) names.push_back(u"compounds"_qs);
+  return Join(names, format);
 }
 
 QStringList GroupRows(const GroupReport& report, TableFormat format) {
@@ -69,10 +74,11 @@ QStringList GroupRows(const GroupReport& report, TableFormat format) {
     }
     const auto* formulas = FormulasOf(report, g);
     const QString formula = formulas && !formulas->empty() ? formulas->front().formula : QString();
-    rows.push_back(Join({QString::number(group.id), group.neutralMass ? Fixed(*group.neutralMass, 6) : QString(),
-                         Fixed(group.rt, 2), Field(ionTexts.join(u';'), format), ids.join(u';'),
-                         Fixed(group.score, 4), Field(formula, format)},
-                        format));
+    QStringList fields{QString::number(group.id), group.neutralMass ? Fixed(*group.neutralMass, 6) : QString(),
+                       Fixed(group.rt, 2), Field(ionTexts.join(u';'), format), ids.join(u';'),
+                       Fixed(group.score, 4), Field(formula, format)};
+    if (report.compounds) fields.push_back(Field(CompoundsOf(report, g).join(u"; "), format));
+    rows.push_back(Join(fields, format));
   }
   return rows;
 }
@@ -114,6 +120,7 @@ QJsonObject GroupsJson(const GroupReport& report) {
     }
     entry[u"members"] = members;
     if (const auto* formulas = FormulasOf(report, g)) entry[u"formulas"] = formula::CandidatesJson(*formulas);
+    if (report.compounds) entry[u"compounds"] = QJsonArray::fromStringList(CompoundsOf(report, g));
     groups.push_back(entry);
   }
   QJsonArray links;
@@ -147,7 +154,7 @@ QString GroupsText(const GroupReport& report, TableFormat format) {
   if (format == TableFormat::kJson) {
     return QString::fromUtf8(QJsonDocument(GroupsJson(report)).toJson(QJsonDocument::Indented));
   }
-  QString text = GroupsHeader(format) + u'\n';
+  QString text = GroupsHeader(format, report.compounds != nullptr) + u'\n';
   for (const QString& row : GroupRows(report, format)) text += row + u'\n';
   return text;
 }

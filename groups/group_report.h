@@ -8,10 +8,12 @@
 //             (TAB or comma): M with 6 decimals (empty when the group has
 //             none), the main ion's apex in seconds with 2, the members'
 //             ions and feature ids in feature order joined by ";", the score
-//             with 4, the top formula candidate (empty without one). JSON
-//             holds the same with each member's m/z, ion and the readings
-//             its links gave that the groups did not take, the formula
-//             candidates and the links.
+//             with 4, the top formula candidate (empty without one); with a
+//             compound library one more column, compounds: the names of the
+//             known compounds of the group's M joined by "; ". JSON holds
+//             the same with each member's m/z, ion and the readings its
+//             links gave that the groups did not take, the formula
+//             candidates, the compounds (with a library) and the links.
 //   edges     the links inside the groups, as the CSV that molecular
 //             networking tools import for ion identity:
 //               ID1,ID2,EdgeType,Score,Annotation
@@ -47,9 +49,12 @@ struct GroupReport {
   const Grouping& grouping;
   const explain::IonList& ions;
   const std::vector<std::vector<formula::FormulaCandidate>>& formulas;
+  // The known compounds of each group (GroupCompounds) when a library was
+  // given; none adds no compounds column.
+  const std::vector<QStringList>* compounds = nullptr;
 };
 
-QString GroupsHeader(TableFormat format);  // TSV or CSV
+QString GroupsHeader(TableFormat format, bool compounds = false);  // TSV or CSV
 QStringList GroupRows(const GroupReport& report, TableFormat format);
 QJsonObject GroupsJson(const GroupReport& report);
 // The whole file of a format, header and line ends included.

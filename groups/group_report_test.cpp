@@ -1,6 +1,7 @@
 #include "group_report.h"
 
 #include "element_ranges.h"
+#include "group_compounds.h"
 #include "group_formulas.h"
 #include "group_test_support.h"
 #include "isotope_pattern.h"
@@ -62,6 +63,36 @@ TEST(GroupReport, OneRowPerGroup) {
   const std::vector<std::vector<formula::FormulaCandidate>> none;
   EXPECT_EQ(GroupRows({caffeine.features, caffeine.grouping, Positive(), none}, TableFormat::kTsv),
             QStringList{u"1\t194.080376\t100.00\t[M+H]+;[M+Na]+;[M+K]+\t1;2;3\t7.6974\t"_qs});
+}
+
+TEST(GroupReport, NamesTheKnownCompoundsOfEachM) {
+  const Caffeine caffeine;
+  // Caffeine's M 194.080376; 2 ppm above it 194.080764, 6 ppm above it
+  // 194.081541 (beyond the 5 ppm of the grouping); theobromine C7H8N4O2
+  // 180.064726.
+  const auto library = compounds::ReadCompoundTable(u"name\tformula\tmass\n"
+                                                    u"theobromine\tC7H8N4O2\t\n"
+                                                    u"caffeine\tC8H10N4O2\t\n"
+                                                    u"6 ppm above\t\t194.081541\n"
+                                                    u"2 ppm above\t\t194.080764\n"
+                                                    u"guaranine, \"theine\"\tC8H10N4O2\t\n"_qs,
+                                                    u"library.tsv"_qs);
+  ASSERT_TRUE(library.ok()) << library.message().toStdString();
+  const std::vector<QStringList> names = GroupCompounds(*library, caffeine.grouping, chemistry::Tolerance{});
+  GroupReport report = caffeine.Report();
+  report.compounds = &names;
+  // The closest first; two of one formula in the library's order.
+  EXPECT_EQ(GroupsText(report, TableFormat::kTsv).toStdString(),
+            "group\tneutral_mass\trt\tions\tfeatures\tscore\tformula\tcompounds\n"
+            "1\t194.080376\t100.00\t[M+H]+;[M+Na]+;[M+K]+\t1;2;3\t7.6974\tC8H10N4O2\t"
+            "caffeine; guaranine, \"theine\"; 2 ppm above\n");
+  EXPECT_EQ(GroupRows(report, TableFormat::kCsv),
+            QStringList{u"1,194.080376,100.00,[M+H]+;[M+Na]+;[M+K]+,1;2;3,7.6974,C8H10N4O2,"
+                        u"\"caffeine; guaranine, \"\"theine\"\"; 2 ppm above\""_qs});
+  EXPECT_EQ(GroupsJson(report)[u"groups"][0][u"compounds"].toArray(),
+            (QJsonArray{u"caffeine"_qs, u"guaranine, \"theine\""_qs, u"2 ppm above"_qs}));
+  // Without a library no column and no field.
+  EXPECT_FALSE(GroupsJson(caffeine.Report())[u"groups"][0].toObject().contains(u"compounds"));
 }
 
 TEST(GroupReport, EdgesNameBothIonsAndTheirDistance) {

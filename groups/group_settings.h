@@ -4,12 +4,15 @@
 // the run window's boxes) read in one place. An empty text keeps the
 // default of GroupSettings; each failure begins with the option's name.
 
+#include "compound_library.h"
 #include "expected.h"
 #include "ion_groups.h"
 #include "ion_list.h"
 #include "spectrum.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace velmora::groups {
 
@@ -26,6 +29,8 @@ inline constexpr int kDefaultGroupFormulas = 1;
 struct GroupRequest {
   GroupSettings settings;
   int formulas = kDefaultGroupFormulas;
+  // The known compounds that each group's M is matched to; none without.
+  std::shared_ptr<const compounds::CompoundLibrary> library;
 };
 
 Expected<GroupRequest> ReadGroupSettings(const GroupSettingsText& text);
