@@ -327,6 +327,38 @@ TEST_F(RunWindowFeaturesTest, TheAbsoluteSwitchDrawsTheIonsAtTheirOwnHeights) {
   window->close();
 }
 
+TEST_F(RunWindowFeaturesTest, ABadSettingIsNamedInTheStatusLineAndTheFeaturesShownStay) {
+  const struct {
+    const char* box;
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"txtRunTolerance", "10", "Tolerance: "},
+      {"txtRunTolerance", "0ppm", "Tolerance: \"0ppm\" allows no error at all; give more than 0"},
+      {"txtRunMinIntensity", "-5", "Min intensity: \"-5\" is not a number of 0 or more"},
+      {"txtRunMinIntensity", "lots", "Min intensity: \"lots\" is not a number of 0 or more"},
+  };
+  auto window = OpenRun();
+  const auto before = window->answer();
+  ASSERT_NE(before, nullptr);
+  const QAbstractItemModel& features = *FindControl<QTableView>(window.get(), "featureTable")->model();
+  const int rows = features.rowCount();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " = " + c.text);
+    auto* box = FindControl<QLineEdit>(window.get(), c.box);
+    const QString good = box->text();
+    QSignalSpy ended(window.get(), &RunWindow::workEnded);
+    box->setText(QString::fromUtf8(c.text));
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_TRUE(window->statusText().startsWith(QString::fromUtf8(c.says))) << window->statusText().toStdString();
+    EXPECT_EQ(window->answer(), before);
+    EXPECT_EQ(features.rowCount(), rows);
+    const QSignalBlocker quiet(box);
+    box->setText(good);
+  }
+  window->close();
+}
+
 TEST_F(RunWindowFeaturesTest, CancelStopsTheFindingAndTheFeaturesShownStay) {
   auto window = OpenRun();
   const auto before = window->answer();

@@ -359,9 +359,19 @@ void RunWindow::OnSettingChanged() {
 }
 
 void RunWindow::Recompute() {
-  if (closing_ || !run_) return;
-  if (scanRow_ >= 0) ShowScan(scanRow_);
-  FindFeatures();
+  if (closing_) return;
+  if (run_) {
+    if (auto request = ReadRunRequest(SettingsFromControls()); !request) {
+      // Said once, and nothing redone: the scan shown and the features stay
+      // as the last settings that read made them.
+      SetStatus(request.message());
+    } else {
+      if (scanRow_ >= 0) ShowScan(scanRow_);
+      FindFeatures();
+    }
+  }
+  // Settings that do not read start nothing: the wait for them has ended.
+  UpdateBusy();
 }
 
 // ---- work ----
