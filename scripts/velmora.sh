@@ -64,6 +64,7 @@ case "${1:-}" in
     "$top/out/release/bin/formula_bench"
     "$top/out/release/bin/spectra_bench"
     "$top/out/release/bin/explain_bench"
+    "$top/out/release/bin/features_bench"
     "$top/out/release/bin/groups_bench"
     ;;
   *)

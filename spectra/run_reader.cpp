@@ -10,6 +10,7 @@
 // released, so a long run is read in bounded memory only if the device is
 // released and acquired again from time to time.
 
+#include "binary_elision.h"
 #include "gzip_device.h"
 #include "run_headers.h"
 #include "text_input.h"
@@ -197,7 +198,10 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
     return Failure{QStringLiteral("%1: cannot be read: %2").arg(name, file.errorString()), FailureKind::kInputOutput};
   std::unique_ptr<GzipReadDevice> plain;
   if (IsGzip(file.peek(2))) plain = std::make_unique<GzipReadDevice>(file);
-  RunHeaderScanner headers(plain ? static_cast<QIODevice&>(*plain) : file, format == SpectrumFormat::kMzXml);
+  QIODevice& xml = plain ? static_cast<QIODevice&>(*plain) : file;
+  std::optional<BinaryElisionDevice> elided;
+  if (format != SpectrumFormat::kMzXml) elided.emplace(xml);
+  RunHeaderScanner headers(elided ? static_cast<QIODevice&>(*elided) : xml, format == SpectrumFormat::kMzXml);
 
   std::size_t count = 0;
   try {
