@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ using testing_support::MakeRun;
 //   theobromine [M+H]+ 181.072002  [M+Na]+ 203.053946
 constexpr double kCaffeine = 194.080376;
 constexpr double kTheobromine = 180.064726;
+// Ibuprofen C13H18O2 206.130680 in negative mode, with H 1.007825032, Cl
+// 34.968852682 and the electron 0.000548580: [M-H]- 205.123403, [M+Cl]-
+// 241.100081, [2M-H]- 411.254083, [M-2H]2- 102.058063.
+constexpr double kIbuprofen = 206.130680;
 
 // One expected group: its M (none for an empty one) and the ion of each
 // feature, the features named by their m/z.
@@ -38,18 +43,19 @@ struct GroupCase {
   const char* name;
   std::vector<Ion> run;
   std::vector<Expect> groups;
-  const char* list = nullptr;  // an ion list of its own; the shipped positive one otherwise
+  const char* list = nullptr;  // an ion list of its own; the shipped one of the mode otherwise
+  Polarity polarity = Polarity::kPositive;
 };
-
 void PrintTo(const GroupCase& c, std::ostream* out) { *out << c.name; }
+
 
 class GroupIonsTest : public testing::TestWithParam<GroupCase> {};
 
 TEST_P(GroupIonsTest, FindsTheIonsOfEachMolecule) {
   const GroupCase& c = GetParam();
   std::vector<Feature> features = MakeRun(c.run);
-  explain::IonList ions = explain::DefaultIonList(Polarity::kPositive);
-  if (c.list) ions = *explain::ReadIonList(QString::fromUtf8(c.list), QStringLiteral("test"), Polarity::kPositive);
+  explain::IonList ions = explain::DefaultIonList(c.polarity);
+  if (c.list) ions = *explain::ReadIonList(QString::fromUtf8(c.list), QStringLiteral("test"), c.polarity);
   const Grouping grouping = GroupIons(features, ions);
   LabelFeatures(features, grouping, ions);
 
@@ -99,6 +105,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kCaffeine,
                     {{195.087652, "[M+H]+"}, {389.168028, "[2M+H]+"}, {411.149973, "[2M+Na]+"},
                      {98.047464, "[M+2H]2+"}}}}},
+        GroupCase{"negative_mode_dimer_and_doubly_charged",
+                  {{205.123403, 1, 200, 1e6}, {241.100081, 1, 200, 2e5}, {411.254083, 1, 200.5, 1e5},
+                   {102.058063, 2, 199.5, 1e5}},
+                  {{kIbuprofen,
+                    {{205.123403, "[M-H]-"}, {241.100081, "[M+Cl]-"}, {411.254083, "[2M-H]-"},
+                     {102.058063, "[M-2H]2-"}}}},
+                  nullptr,
+                  Polarity::kNegative},
+        // 217.069597 is caffeine's [M+Na]+ and the [M+H]+ of M 216.062321,
+        // whose [M+Na]+ is 239.051541: caffeine's three ions explain more,
+        // so it takes the feature and 239.051541 stays alone as [M+H]+.
+        GroupCase{"a_feature_two_groups_claim_joins_one",
+                  {{195.087652, 1, 100, 1e6}, {217.069597, 1, 100, 3e5}, {233.043534, 1, 100, 1e5},
+                   {239.051541, 1, 100, 5e4}},
+                  {{kCaffeine, {{195.087652, "[M+H]+"}, {217.069597, "[M+Na]+"}, {233.043534, "[M+K]+"}}},
+                   {238.044265, {{239.051541, "[M+H]+"}}}},
+                  "[M+H]+ 1\n[M+Na]+ 0.5\n[M+K]+ 0.2\n"},
         // A faint doubly charged ion whose isotopes were not seen.
         GroupCase{"a_single_trace_may_be_doubly_charged",
                   {{195.087652, 1, 100, 1e6}, {98.047464, 0, 100, 2e4}},
@@ -117,6 +140,30 @@ INSTANTIATE_TEST_SUITE_P(
                    {std::nullopt, {{98.047464, ""}}}},
                   "[M+H]+ 1\n[M+Na]+ 0.5\n"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(GroupIons, AFeatureTwoGroupsClaimKeepsTheOtherReading) {
+  // The run of a_feature_two_groups_claim_joins_one: 217.069597 (the second
+  // feature by m/z) in caffeine's group as [M+Na]+, its reading as [M+H]+
+  // of M 216.062321 with 239.051541 (the fourth) kept as an alternative.
+  const std::vector<Feature> features = MakeRun(
+      {{195.087652, 1, 100, 1e6}, {217.069597, 1, 100, 3e5}, {233.043534, 1, 100, 1e5}, {239.051541, 1, 100, 5e4}});
+  const explain::IonList ions =
+      *explain::ReadIonList(u"[M+H]+ 1\n[M+Na]+ 0.5\n[M+K]+ 0.2\n"_qs, u"test"_qs, Polarity::kPositive);
+  const Grouping grouping = GroupIons(features, ions);
+  EXPECT_EQ(grouping.groupOf[1], grouping.groupOf[0]);
+  EXPECT_NE(grouping.groupOf[3], grouping.groupOf[1]);
+  const auto& alternatives = grouping.alternatives[1];
+  const auto protonated = std::find_if(alternatives.begin(), alternatives.end(),
+                                       [&](const IonAlternative& a) { return ions[a.ion].notation == u"[M+H]+"; });
+  ASSERT_NE(protonated, alternatives.end());
+  EXPECT_NEAR(protonated->neutralMass, 216.062321, 1e-5);
+  EXPECT_EQ(protonated->partners, std::vector<int>{3});
+  // Each feature in exactly one group.
+  std::vector<int> seen(features.size(), 0);
+  for (const IonGroup& group : grouping.groups)
+    for (const GroupMember& m : group.members) ++seen[m.feature];
+  EXPECT_EQ(seen, std::vector<int>(features.size(), 1));
+}
 
 TEST(GroupIons, KeepsTheReadingsNotTaken) {
   std::vector<Feature> features = MakeRun({{195.087652, 1, 100, 1e6}, {217.069597, 1, 100, 3e5}});
