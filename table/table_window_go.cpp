@@ -4,6 +4,7 @@
 // the window keeps answering; its inputs are locked until it ends.
 #include "table_window.h"
 
+#include "background_work.h"
 #include "composition_search.h"
 #include "go.h"
 #include "message_box.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
-#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -29,14 +29,11 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace velmora {
 namespace {
 
-// How often the window takes the listed lines.
-constexpr int kPollMilliseconds = 100;
 // A search shorter than this shows no progress, only its result.
 constexpr qint64 kProgressAfterMilliseconds = 500;
 // The progress changes at most this often, so that it can be read.
@@ -58,23 +55,24 @@ class TableWindow::GoRun : public QObject {
  public:
   GoRun(TableWindow* owner, GoRequest request, const QString& resultPath)
       : QObject(owner), owner_(owner), request_(std::move(request)), writer(resultPath) {
-    timer.setInterval(kPollMilliseconds);
-    connect(&timer, &QTimer::timeout, owner_, &TableWindow::PollGoRun);
+    // At every tick the window takes the listed lines.
+    connect(&work_, &BackgroundWork::ticked, owner_, &TableWindow::PollGoRun);
+    // This object is the context, so the call is dropped if the window has
+    // gone meanwhile.
+    connect(&work_, &BackgroundWork::finished, this, [owner = owner_, run = this] {
+      if (owner->goRun_ == run) owner->FinishGoRun();
+    });
   }
 
   // The window may go while the search still runs.
-  ~GoRun() override { StopAndJoin(); }
+  ~GoRun() override { StopAndWait(); }
 
   void Start() {
     clock.start();
-    timer.start();
-    thread_ = std::thread([this] { Search(); });
+    work_.Start([this](WorkControl& control) { Search(control); });
   }
 
-  void StopAndJoin() {
-    stop_.store(true);
-    if (thread_.joinable()) thread_.join();
-  }
+  void StopAndWait() { work_.StopAndWait(); }
 
   // The lines listed since the last call.
   QString TakeOutput() {
@@ -94,15 +92,14 @@ class TableWindow::GoRun : public QObject {
   bool Entered() const { return entered_.load(); }
 
   ResultFileWriter writer;
-  SearchSummary summary;  // read once the thread has ended
-  QTimer timer;
+  SearchSummary summary;  // read once the work has ended
   QElapsedTimer clock;
   qint64 progressShownAt = -kProgressEveryMilliseconds;
 
  private:
   class Sink : public ResultFileSink {
    public:
-    Sink(ResultFileWriter& writer, GoRun& run) : ResultFileSink(writer, &run.stop_), run_(run) {}
+    Sink(ResultFileWriter& writer, GoRun& run, std::atomic<bool>& stop) : ResultFileSink(writer, &stop), run_(run) {}
     void ResultLine(QByteArrayView line) override {
       ResultFileSink::ResultLine(line);
       run_.resultBytes_.store(run_.writer.size(), std::memory_order_relaxed);
@@ -116,10 +113,10 @@ class TableWindow::GoRun : public QObject {
     GoRun& run_;
   };
 
-  void Search() {
-    Sink sink(writer, *this);
+  void Search(WorkControl& control) {
+    Sink sink(writer, *this, control.stopFlag());
     SearchOptions options;
-    options.stop = &stop_;
+    options.stop = &control.stopFlag();
     options.progress = [this](const SearchProgress& progress) {
       fraction_.store(progress.fraction, std::memory_order_relaxed);
       fits_.store(progress.fits, std::memory_order_relaxed);
@@ -133,17 +130,8 @@ class TableWindow::GoRun : public QObject {
       summary.stopped = true;
       fault = OutOfMemoryMessage();
     }
-    // Finish at once rather than at the next poll; this object is the
-    // context, so the call is dropped if the window has gone meanwhile.
-    QMetaObject::invokeMethod(
-        this,
-        [owner = owner_, run = this] {
-          if (owner->goRun_ == run) owner->FinishGoRun();
-        },
-        Qt::QueuedConnection);
   }
 
-  std::atomic<bool> stop_{false};
   std::atomic<double> fraction_{0};
   std::atomic<std::int64_t> fits_{0};
   std::atomic<std::int64_t> listed_{0};
@@ -151,7 +139,7 @@ class TableWindow::GoRun : public QObject {
   std::atomic<bool> entered_{false};
   std::mutex mutex_;
   QString pendingOutput_;
-  std::thread thread_;
+  BackgroundWork work_;  // last: stopped and waited for before the rest goes
 };
 
 bool TableWindow::IsSearching() const { return goRun_ && goRun_->Entered(); }
@@ -223,8 +211,7 @@ void TableWindow::PollGoRun() {
 void TableWindow::FinishGoRun() {
   if (!goRun_) return;
   GoRun* run = std::exchange(goRun_, nullptr);
-  run->StopAndJoin();
-  run->timer.stop();
+  run->StopAndWait();
   const QString lines = run->TakeOutput();
   if (!lines.isEmpty()) {
     QTextCursor cursor(txtOutput->document());
@@ -261,7 +248,7 @@ void TableWindow::FinishGoRun() {
 
 void TableWindow::closeEvent(QCloseEvent* event) {
   if (goRun_) {
-    goRun_->StopAndJoin();
+    goRun_->StopAndWait();
     FinishGoRun();
   }
   QWidget::closeEvent(event);

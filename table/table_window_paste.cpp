@@ -3,6 +3,7 @@
 // choices in cbParentMS, with the base peak selected.
 #include "table_window.h"
 
+#include "background_work.h"
 #include "conversions.h"
 #include "desktop_seams.h"
 #include "message_box.h"
@@ -24,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -98,27 +98,16 @@ class OneSpectrum : public spectra::SpectrumHandler {
 
 }  // namespace
 
-// One reading of a spectrum file on a thread of its own; done runs on the
+// One reading of a spectrum file off the window's thread; done runs on the
 // window's thread when it has ended. Deleting the run asks the reading to
-// stop and waits for it, so a window that goes never leaves a thread behind.
-class TableWindow::SpectrumFileRun : public QObject {
+// stop and waits for it, so a window that goes never leaves work behind.
+class TableWindow::SpectrumFileRun : public BackgroundWork {
  public:
   SpectrumFileRun(TableWindow* window, std::function<void(const std::atomic<bool>&)> work, std::function<void()> done)
-      : QObject(window), done_(std::move(done)) {
-    thread_ = std::thread([this, work = std::move(work)] {
-      work(stop_);
-      QMetaObject::invokeMethod(this, [this] { done_(); }, Qt::QueuedConnection);
-    });
+      : BackgroundWork(window) {
+    connect(this, &BackgroundWork::finished, this, std::move(done));
+    Start([work = std::move(work)](WorkControl& control) { work(control.stopFlag()); });
   }
-  ~SpectrumFileRun() override {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::function<void()> done_;
-  std::thread thread_;
 };
 
 void TableWindow::PasteSpectrum() { ReadSpectrumIntoWindow(ClipboardText(), QString()); }

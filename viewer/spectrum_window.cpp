@@ -5,6 +5,7 @@
 #include "spectrum_window.h"
 
 #include "answer_models.h"
+#include "background_work.h"
 #include "desktop_seams.h"
 #include "file_dialog_seam.h"
 #include "file_hand_off.h"
@@ -147,8 +148,8 @@ SpectrumWindow::~SpectrumWindow() {
   CancelWork();
   // The workers hold only shared copies of what they read; waiting here
   // keeps them from reporting to a window that is gone.
-  if (reading_) reading_->waitForFinished();
-  if (explaining_) explaining_->waitForFinished();
+  if (reading_) reading_->StopAndWait();
+  if (explaining_) explaining_->StopAndWait();
 }
 
 void SpectrumWindow::resizeEvent(QResizeEvent* event) {

@@ -11,12 +11,11 @@
 #include "spectrum_catalogue.h"
 #include "viewer_settings.h"
 
-#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -32,6 +31,10 @@ class QSpinBox;
 class QSplitter;
 class QTableView;
 class QTimer;
+
+namespace velmora {
+class BackgroundWork;
+}
 
 namespace velmora::viewer {
 
@@ -99,13 +102,13 @@ class SpectrumWindow : public QMainWindow {
 
   void ChooseAndOpenFiles();
   void StartNextRead();
-  void OnReadFinished(QFutureWatcher<CatalogueResult>* watcher, const QString& source);
+  void OnReadFinished(BackgroundWork* work, const QString& source, std::optional<CatalogueResult> read);
   void ShowCatalogue(int fileIndex);
   void OnSpectrumChosen();
   void SumRetentionTimeRange();
   void OnSettingChanged();
   void StartExplaining();
-  void OnExplainFinished(QFutureWatcher<ExplanationResult>* watcher, int job);
+  void OnExplainFinished(BackgroundWork* work, int job, std::optional<ExplanationResult> result);
   void ShowExplanation(SharedAnswer explanation);
   QString SkippedNotice() const;  // " 1 spectrum of the file skipped: ...", or empty
   void OnHypothesisChosen();
@@ -140,9 +143,8 @@ class SpectrumWindow : public QMainWindow {
     bool fromClipboard = false;
   };
   std::vector<PendingRead> pendingReads_;
-  QFutureWatcher<CatalogueResult>* reading_ = nullptr;
-  std::shared_ptr<std::atomic<bool>> stopReading_;
-  QFutureWatcher<ExplanationResult>* explaining_ = nullptr;
+  BackgroundWork* reading_ = nullptr;
+  BackgroundWork* explaining_ = nullptr;
   int explainJob_ = 0;
   SharedAnswer explanation_;
   // The retention-time range summed into the spectrum shown, when that is

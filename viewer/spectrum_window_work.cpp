@@ -5,6 +5,7 @@
 #include "spectrum_window.h"
 
 #include "answer_models.h"
+#include "background_work.h"
 #include "desktop_seams.h"
 #include "explain_bridge.h"
 #include "file_dialog_seam.h"
@@ -22,9 +23,10 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace velmora::viewer {
 namespace {
@@ -63,48 +65,46 @@ void SpectrumWindow::StartNextRead() {
   const PendingRead next = pendingReads_.front();
   pendingReads_.erase(pendingReads_.begin());
   const QString source = next.fromClipboard ? QStringLiteral("clipboard") : next.path;
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  stopReading_ = stop;
-  auto* watcher = new QFutureWatcher<CatalogueResult>(this);
-  reading_ = watcher;
-  connect(watcher, &QFutureWatcher<CatalogueResult>::finished, this,
-          [this, watcher, source] { OnReadFinished(watcher, source); });
+  auto* work = new BackgroundWork(this);
+  reading_ = work;
+  auto result = std::make_shared<std::optional<CatalogueResult>>();
+  connect(work, &BackgroundWork::finished, this, [this, work, source, result] {
+    OnReadFinished(work, source, std::move(*result));
+  });
   // The length of a run is not known before it is read: the bar only shows
   // that work goes on, the status line how far it has come.
-  connect(watcher, &QFutureWatcher<CatalogueResult>::progressValueChanged, this, [this, source](int read) {
-    SetStatus(QStringLiteral("Reading %1 ... %2 spectra").arg(source).arg(read));
+  connect(work, &BackgroundWork::ticked, this, [this, work, source, shown = qint64{0}]() mutable {
+    if (work->Progress() == shown) return;
+    shown = work->Progress();
+    SetStatus(QStringLiteral("Reading %1 ... %2 spectra").arg(source).arg(shown));
   });
-  QFuture<CatalogueResult> future;
   if (next.fromClipboard) {
-    future = QtConcurrent::run([text = next.text] { return ReadCatalogueFromText(text, QStringLiteral("clipboard")); });
+    work->Start([text = next.text, result](WorkControl&) {
+      *result = ReadCatalogueFromText(text, QStringLiteral("clipboard"));
+    });
   } else {
-    future = QtConcurrent::run([path = next.path, stop](QPromise<CatalogueResult>& promise) {
-      promise.setProgressRange(0, 0);
-      const StopRequested stopRequested = [&] { return stop->load() || promise.isCanceled(); };
-      const ProgressReport progress = [&](int read) {
-        if (read % 256 == 0) promise.setProgressValue(read);
-      };
-      promise.addResult(ReadCatalogue(path, stopRequested, progress));
+    work->Start([path = next.path, result](WorkControl& control) {
+      const StopRequested stopRequested = [&] { return control.StopRequested(); };
+      const ProgressReport progress = [&](int read) { control.ReportProgress(read); };
+      *result = ReadCatalogue(path, stopRequested, progress);
     });
   }
-  watcher->setFuture(future);
   SetStatus(QStringLiteral("Reading %1 ...").arg(source));
   UpdateBusy();
 }
 
-void SpectrumWindow::OnReadFinished(QFutureWatcher<CatalogueResult>* watcher, const QString& source) {
+void SpectrumWindow::OnReadFinished(BackgroundWork* work, const QString& source, std::optional<CatalogueResult> read) {
   reading_ = nullptr;
-  watcher->deleteLater();
-  const bool stopped = stopReading_ && stopReading_->load();
-  stopReading_.reset();
+  work->deleteLater();
+  const bool stopped = work->StopRequested();
   UpdateBusy();
   if (closing_) return;
-  if (watcher->future().resultCount() == 0 || stopped) {
+  if (!read || stopped) {
     SetStatus(QStringLiteral("Reading of %1 stopped; nothing else changed.").arg(source));
     StartNextRead();
     return;
   }
-  CatalogueResult result = watcher->future().result();
+  CatalogueResult result = std::move(*read);
   if (!result) {
     SetStatus(result.message());
     StartNextRead();
@@ -226,33 +226,37 @@ void SpectrumWindow::StartExplaining() {
     return;
   }
   const int job = ++explainJob_;
-  auto* watcher = new QFutureWatcher<ExplanationResult>(this);
+  auto* work = new BackgroundWork(this);
   if (explaining_) {
     // The older job's answer is no longer wanted; it finishes on its own.
     disconnect(explaining_, nullptr, this, nullptr);
-    connect(explaining_, &QFutureWatcher<ExplanationResult>::finished, explaining_, &QObject::deleteLater);
+    connect(explaining_, &BackgroundWork::finished, explaining_, &QObject::deleteLater);
   }
-  explaining_ = watcher;
-  connect(watcher, &QFutureWatcher<ExplanationResult>::finished, this,
-          [this, watcher, job] { OnExplainFinished(watcher, job); });
-  watcher->setFuture(QtConcurrent::run([catalogue, row, range, name, file, request = *request]() -> ExplanationResult {
+  explaining_ = work;
+  auto answer = std::make_shared<std::optional<ExplanationResult>>();
+  connect(work, &BackgroundWork::finished, this, [this, work, job, answer] {
+    OnExplainFinished(work, job, std::move(*answer));
+  });
+  work->Start([catalogue, row, range, name, file, request = *request, answer](WorkControl&) {
     Expected<spectra::Spectrum> spectrum =
         range ? CatalogueSum(*catalogue, range->first, range->second) : CatalogueSpectrum(*catalogue, row);
-    if (!spectrum) return spectrum.failure();
+    if (!spectrum) {
+      *answer = spectrum.failure();
+      return;
+    }
     const QString exportName = ExportBaseName(file, *spectrum);
-    ExplanationResult answer = ExplainSpectrum(std::move(spectrum).value(), name, *request);
-    if (answer) answer->exportName = exportName;
-    return answer;
-  }));
+    *answer = ExplainSpectrum(std::move(spectrum).value(), name, *request);
+    if (**answer) (*answer)->value().exportName = exportName;
+  });
   UpdateBusy();
 }
 
-void SpectrumWindow::OnExplainFinished(QFutureWatcher<ExplanationResult>* watcher, int job) {
-  watcher->deleteLater();
-  if (watcher == explaining_) explaining_ = nullptr;
+void SpectrumWindow::OnExplainFinished(BackgroundWork* work, int job, std::optional<ExplanationResult> answer) {
+  work->deleteLater();
+  if (work == explaining_) explaining_ = nullptr;
   UpdateBusy();
-  if (closing_ || job != explainJob_) return;
-  ExplanationResult result = watcher->future().result();
+  if (closing_ || job != explainJob_ || !answer) return;
+  ExplanationResult result = std::move(*answer);
   if (!result) {
     const QString skipped = SkippedNotice();
     SetStatus(skipped.isEmpty() ? result.message() : result.message() + QLatin1Char('.') + skipped);
@@ -309,11 +313,12 @@ void SpectrumWindow::StartFormulas(int hypothesis) {
   const int job = ++formulaJob_;
   if (!explanation_ || closing_) return;
   using Result = Expected<std::vector<formula::FormulaCandidate>>;
-  auto* watcher = new QFutureWatcher<Result>(this);
-  connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, job] {
-    watcher->deleteLater();
-    if (closing_ || job != formulaJob_) return;
-    Result result = watcher->future().result();
+  auto* work = new BackgroundWork(this);
+  auto candidates = std::make_shared<std::optional<Result>>();
+  connect(work, &BackgroundWork::finished, this, [this, work, job, candidates] {
+    work->deleteLater();
+    if (closing_ || job != formulaJob_ || !*candidates) return;
+    Result result = std::move(**candidates);
     if (!result) {
       SetStatus(QStringLiteral("Formulas: %1").arg(result.message()));
       return;
@@ -322,9 +327,9 @@ void SpectrumWindow::StartFormulas(int hypothesis) {
     formulaTable_->resizeColumnsToContents();
     emit formulasShown();
   });
-  watcher->setFuture(QtConcurrent::run([explanation = explanation_, hypothesis] {
-    return HypothesisFormulaCandidates(*explanation, hypothesis, kFormulaCandidatesShown);
-  }));
+  work->Start([explanation = explanation_, hypothesis, candidates](WorkControl&) {
+    *candidates = HypothesisFormulaCandidates(*explanation, hypothesis, kFormulaCandidatesShown);
+  });
 }
 
 void SpectrumWindow::OnPeakRowChosen() {
@@ -348,8 +353,7 @@ void SpectrumWindow::OnPlotPeakClicked(int peak) {
 
 void SpectrumWindow::CancelWork() {
   pendingReads_.clear();
-  if (stopReading_) stopReading_->store(true);
-  if (reading_) reading_->cancel();
+  if (reading_) reading_->RequestStop();
 }
 
 void SpectrumWindow::UpdateBusy() {
