@@ -27,6 +27,7 @@ QString LongRun(const QTemporaryDir& folder) {
 
 struct JobsCase {
   const char* name;
+  const char* command;
   QStringList options;
 };
 void PrintTo(const JobsCase& c, std::ostream* out) { *out << c.name; }
@@ -36,11 +37,12 @@ class JobsTest : public ::testing::TestWithParam<JobsCase> {};
 TEST_P(JobsTest, FourJobsGiveTheBytesOfOne) {
   QTemporaryDir folder;
   const QString file = LongRun(folder);
-  QStringList arguments{"explain", file};
+  QStringList arguments{GetParam().command, file};
   arguments += GetParam().options;
   const CliRun one = RunCli(arguments + QStringList{"--jobs", "1"});
   const CliRun four = RunCli(arguments + QStringList{"--jobs", "4"});
-  // The negative-mode spectra and the bad block are skipped, each named.
+  // The bad block is skipped and named (and for explain the negative-mode
+  // spectra too).
   EXPECT_EQ(one.exitStatus, 1);
   EXPECT_TRUE(one.standardError.contains(file.toUtf8() + ", spectrum 1204 (\"bad\"), line "))
       << one.standardError.left(400).toStdString();
@@ -52,9 +54,14 @@ TEST_P(JobsTest, FourJobsGiveTheBytesOfOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, JobsTest,
-    ::testing::Values(JobsCase{"tsv", {"--mode", "positive", "--top", "2"}},
-                      JobsCase{"json_with_formulas", {"--mode", "positive", "--format", "json", "--formulas", "2"}},
-                      JobsCase{"csv_known_mass", {"--mode", "positive", "--format", "csv", "--mass", "194.080376"}}),
+    ::testing::Values(JobsCase{"tsv", "explain", {"--mode", "positive", "--top", "2"}},
+                      JobsCase{"json_with_formulas", "explain", {"--mode", "positive", "--format", "json", "--formulas", "2"}},
+                      JobsCase{"csv_known_mass", "explain", {"--mode", "positive", "--format", "csv", "--mass", "194.080376"}},
+                      JobsCase{"spectra_tsv", "spectra", {}},
+                      JobsCase{"spectra_peaks_tsv", "spectra", {"--peaks"}},
+                      JobsCase{"spectra_peaks_csv_centroided", "spectra", {"--peaks", "--format", "csv", "--centroid", "--top", "3"}},
+                      JobsCase{"spectra_json", "spectra", {"--format", "json", "--min-intensity", "10"}},
+                      JobsCase{"spectra_peaks_json", "spectra", {"--peaks", "--format", "json", "--top", "2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JobsOption, RefusesWhatIsNoCountOfThreads) {

@@ -1,6 +1,8 @@
 // velmora-cli spectra: the spectra of any supported file as a table, one row
 // per spectrum or one per peak, also the way to convert a file to a table.
 
+#include "jobs_option.h"
+#include "ordered_work.h"
 #include "spectrum_processing.h"
 #include "spectrum_reading.h"
 #include "spectrum_sources.h"
@@ -27,6 +29,7 @@ struct SpectraOptions {
   std::optional<std::string> minIntensity;
   std::optional<std::string> top;
   std::string format = "tsv";
+  std::string jobs;
 };
 
 struct Processing {
@@ -41,11 +44,60 @@ CommandOutcome OptionFault(const char* option, const QString& fault) {
   return Refusal(QStringLiteral("%1: %2").arg(QLatin1String(option), fault));
 }
 
+// The peaks of one spectrum as the options ask: --centroid, then
+// --min-intensity, then --top.
+spectra::Spectrum Processed(const Processing& processing, spectra::Spectrum spectrum) {
+  if (processing.centroid) spectrum = spectra::Centroid(spectrum);
+  if (processing.minIntensity) spectrum = spectra::KeepRelativeIntensity(spectrum, *processing.minIntensity);
+  if (processing.top) spectrum = spectra::KeepMostIntense(spectrum, *processing.top);
+  return spectrum;
+}
+
+// Spectra go to the workers in batches: the rows of one take a few
+// microseconds, less than handing it to another thread costs.
+constexpr std::size_t kBatch = 64;
+
+struct ToTable {
+  spectra::Spectrum spectrum;
+  QString file;
+};
+using TableBatch = std::vector<ToTable>;
+
+// The spectra of every file processed and made into rows on the workers,
+// the rows written in file order.
+class TableWork {
+ public:
+  TableWork(int jobs, const Processing& processing, spectra::SpectrumTableWriter& writer, HeldOutput& output)
+      : workers_(
+            jobs,
+            [&processing, &writer](TableBatch batch) {
+              QByteArray rows;
+              for (ToTable& item : batch) rows += writer.Rows(item.file, Processed(processing, std::move(item.spectrum)));
+              return rows;
+            },
+            [&writer, &output](const QByteArray& rows) {
+              writer.AddRows(rows, [&output](QByteArrayView bytes) { output.AddUtf8Lines(bytes); });
+            }) {}
+
+  void Add(const QString& file, spectra::Spectrum spectrum) {
+    batch_.push_back(ToTable{std::move(spectrum), file});
+    if (batch_.size() >= kBatch) workers_.Submit(std::exchange(batch_, {}));
+  }
+
+  void Finish() {
+    if (!batch_.empty()) workers_.Submit(std::exchange(batch_, {}));
+    workers_.Finish();
+  }
+
+ private:
+  TableBatch batch_;
+  OrderedWork<TableBatch, QByteArray> workers_;
+};
+
 class TableHandler : public spectra::SpectrumHandler {
  public:
-  TableHandler(const Processing& processing, spectra::SpectrumTableWriter& writer, const QString& file,
-               QStringList& messages)
-      : processing_(processing), writer_(writer), file_(file), messages_(messages) {}
+  TableHandler(const Processing& processing, TableWork& work, const QString& file, QStringList& messages)
+      : processing_(processing), work_(work), file_(file), messages_(messages) {}
 
   bool Wants(const spectra::Spectrum& description) override {
     if (processing_.which && !processing_.which->Matches(description)) return false;
@@ -57,10 +109,7 @@ class TableHandler : public spectra::SpectrumHandler {
 
   spectra::Flow Take(spectra::Spectrum spectrum) override {
     ++taken_;
-    if (processing_.centroid) spectrum = spectra::Centroid(spectrum);
-    if (processing_.minIntensity) spectrum = spectra::KeepRelativeIntensity(spectrum, *processing_.minIntensity);
-    if (processing_.top) spectrum = spectra::KeepMostIntense(spectrum, *processing_.top);
-    writer_.Add(file_, spectrum);
+    work_.Add(file_, std::move(spectrum));
     // One spectrum picked by index or title: the rest need not be read.
     return processing_.which ? spectra::Flow::kStop : spectra::Flow::kContinue;
   }
@@ -77,7 +126,7 @@ class TableHandler : public spectra::SpectrumHandler {
 
  private:
   const Processing& processing_;
-  spectra::SpectrumTableWriter& writer_;
+  TableWork& work_;
   const QString& file_;
   QStringList& messages_;
   bool matched_ = false;
@@ -114,6 +163,8 @@ CommandOutcome RunSpectra(const SpectraOptions& options) {
       return OptionFault("--top", QStringLiteral("\"%1\" is not a whole number of 1 or more").arg(ArgumentText(*options.top)));
     processing.top = static_cast<std::size_t>(count);
   }
+  const auto jobs = JobsOption(options.jobs, false);
+  if (!jobs) return Refusal(jobs.message());
   // The parser has held --format to its words.
   const spectra::TableFormat format = options.format == "csv"    ? spectra::TableFormat::kCsv
                                       : options.format == "json" ? spectra::TableFormat::kJson
@@ -122,6 +173,7 @@ CommandOutcome RunSpectra(const SpectraOptions& options) {
   CommandOutcome outcome;
   QStringList messages;
   spectra::SpectrumTableWriter writer(format, options.peaks, [&outcome](QStringView line) { outcome.AddOutputLine(line); });
+  TableWork work(*jobs, processing, writer, outcome.output);
   int taken = 0;
   int skipped = 0;
   int failedFiles = 0;
@@ -130,10 +182,10 @@ CommandOutcome RunSpectra(const SpectraOptions& options) {
   for (const std::string& argument : files) {
     const QString path = ArgumentPath(argument);
     const QString name = NamesStandardInput(argument) ? QStringLiteral("-") : path;
-    TableHandler handler(processing, writer, name, messages);
+    TableHandler handler(processing, work, name, messages);
     auto source = OpenedSpectrumSource::Open(path);
     const Expected<spectra::ReadSummary> summary =
-        !source ? Expected<spectra::ReadSummary>(source.failure()) : source->ReadSpectra(handler);
+        !source ? Expected<spectra::ReadSummary>(source.failure()) : source->ReadSpectra(handler, *jobs);
     taken += handler.taken();
     skipped += handler.skipped();
     if (!summary) {
@@ -145,6 +197,7 @@ CommandOutcome RunSpectra(const SpectraOptions& options) {
                                                           processing.which->Describe()));
     }
   }
+  work.Finish();
   writer.Finish();
 
   if (taken == 0 && (skipped > 0 || failedFiles > 0)) {
@@ -191,6 +244,7 @@ Subcommand AddSpectraCommand(CLI::App& parent) {
   command->add_option("--format", options->format, "tsv (the default), csv or json.")
       ->check(OneOf({"tsv", "csv", "json"}))
       ->type_name("tsv|csv|json");
+  AddJobsOption(*command, options->jobs, false);
   command->footer(
       "Without --peaks, one row per spectrum under the header file, index, title, ms_level, retention_time, "
       "precursor_mz, precursor_charge, polarity, peaks; with --peaks, one row per peak under file, index, title, "

@@ -66,13 +66,13 @@ Expected<QString> OpenedSpectrumSource::ReadText() {
   return ReadBoundedText(replay, name_);
 }
 
-Expected<spectra::ReadSummary> OpenedSpectrumSource::ReadSpectra(spectra::SpectrumHandler& handler) {
-  if (path_ != u"-") return spectra::ReadSpectra(path_, handler);
+Expected<spectra::ReadSummary> OpenedSpectrumSource::ReadSpectra(spectra::SpectrumHandler& handler, int readers) {
+  if (path_ != u"-") return spectra::ReadSpectra(path_, handler, readers);
   // Standard input goes to the spectrum library as it comes, its start
   // replayed: the library keeps only a run in a file, once.
   ReplaySource replay(std::move(head_), *source_);
   ByteSourceDevice stream(replay);
-  return spectra::ReadSpectra(stream, name_, handler);
+  return spectra::ReadSpectra(stream, name_, handler, readers);
 }
 
 }  // namespace velmora::cli

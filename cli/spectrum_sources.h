@@ -31,8 +31,9 @@ class OpenedSpectrumSource {
 
   // The whole text, as ReadLocalTextFile reads it (only once).
   Expected<QString> ReadText();
-  // The spectra of any other format (only once).
-  Expected<spectra::ReadSummary> ReadSpectra(spectra::SpectrumHandler& handler);
+  // The spectra of any other format (only once), an MGF file by `readers`
+  // threads (the handler still called on this thread alone, in file order).
+  Expected<spectra::ReadSummary> ReadSpectra(spectra::SpectrumHandler& handler, int readers = 1);
 
  private:
   QString path_;

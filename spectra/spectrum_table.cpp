@@ -93,18 +93,16 @@ SpectrumTableWriter::SpectrumTableWriter(TableFormat format, bool peaks, Sink si
   }
 }
 
-void SpectrumTableWriter::Row(const QStringList& cells, const std::vector<bool>& numeric) {
+QString SpectrumTableWriter::Row(const QStringList& cells, const std::vector<bool>& numeric) const {
   if (format_ == TableFormat::kTsv) {
     QStringList out;
     for (const QString& cell : cells) out << TsvCell(cell);
-    sink_(out.join(u'\t'));
-    return;
+    return out.join(u'\t');
   }
   if (format_ == TableFormat::kCsv) {
     QStringList out;
     for (const QString& cell : cells) out << CsvCell(cell);
-    sink_(out.join(u','));
-    return;
+    return out.join(u',');
   }
   QString object = QStringLiteral("  {");
   for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -121,32 +119,94 @@ void SpectrumTableWriter::Row(const QStringList& cells, const std::vector<bool>&
     }
   }
   object += u'}';
-  if (!pending_.isEmpty()) sink_(QString(pending_ + u','));
-  pending_ = object;
+  return object;
+}
+
+QStringList SpectrumTableWriter::Lines(const QString& file, const Spectrum& spectrum) const {
+  const QString index = QString::number(spectrum.index);
+  QStringList lines;
+  if (peaks_) {
+    static const std::vector<bool> numeric{false, true, false, true, true};
+    lines.reserve(static_cast<qsizetype>(spectrum.peaks.size()));
+    for (const Peak& peak : spectrum.peaks)
+      lines << Row({file, index, spectrum.title, ShortestNumber(peak.mz, spectrum.mzSinglePrecision),
+                    ShortestNumber(peak.intensity, spectrum.intensitySinglePrecision)},
+                   numeric);
+    return lines;
+  }
+  static const std::vector<bool> numeric{false, true, false, true, true, true, true, false, true};
+  lines << Row({file, index, spectrum.title, spectrum.msLevel > 0 ? QString::number(spectrum.msLevel) : QString(),
+                Optional(spectrum.retentionTime), Optional(spectrum.precursorMz),
+                spectrum.precursorCharge ? QString::number(*spectrum.precursorCharge) : QString(),
+                PolarityText(spectrum.polarity), QString::number(spectrum.peaks.size())},
+               numeric);
+  return lines;
+}
+
+namespace {
+
+// The text of ShortestNumber(value, singlePrecision), added to bytes.
+void AppendShortest(QByteArray& bytes, double value, bool singlePrecision) {
+  char buffer[32];
+  const auto result = singlePrecision ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value))
+                                      : std::to_chars(buffer, buffer + sizeof buffer, value);
+  bytes.append(buffer, result.ptr - buffer);
+}
+
+}  // namespace
+
+QByteArray SpectrumTableWriter::Rows(const QString& file, const Spectrum& spectrum) const {
+  QByteArray rows;
+  if (peaks_ && format_ != TableFormat::kJson) {
+    // Every peak row starts with the same cells, and a number needs no
+    // quoting in TSV or CSV: the start is made once.
+    const char separator = format_ == TableFormat::kTsv ? '\t' : ',';
+    static const std::vector<bool> numeric{false, true, false};
+    const QByteArray start = Row({file, QString::number(spectrum.index), spectrum.title}, numeric).toUtf8() + separator;
+    rows.reserve(static_cast<qsizetype>(spectrum.peaks.size()) * (start.size() + 24));
+    for (const Peak& peak : spectrum.peaks) {
+      rows += start;
+      AppendShortest(rows, peak.mz, spectrum.mzSinglePrecision);
+      rows += separator;
+      AppendShortest(rows, peak.intensity, spectrum.intensitySinglePrecision);
+      rows += '\n';
+    }
+    return rows;
+  }
+  for (const QString& line : Lines(file, spectrum)) {
+    // Each JSON row comes after the comma that ends the one before it; the
+    // first row's is dropped when it is written.
+    if (format_ == TableFormat::kJson) rows += ",\n";
+    rows += line.toUtf8();
+    if (format_ != TableFormat::kJson) rows += '\n';
+  }
+  return rows;
+}
+
+void SpectrumTableWriter::AddRows(QByteArrayView rows, const Utf8Sink& sink) {
+  if (rows.isEmpty()) return;
+  rowSink_ = sink;
+  if (format_ == TableFormat::kJson && !rowsAdded_) rows = rows.sliced(2);
+  rowsAdded_ = true;
+  sink(rows);
 }
 
 void SpectrumTableWriter::Add(const QString& file, const Spectrum& spectrum) {
-  const QString index = QString::number(spectrum.index);
-  if (peaks_) {
-    static const std::vector<bool> numeric{false, true, false, true, true};
-    for (const Peak& peak : spectrum.peaks)
-      Row({file, index, spectrum.title, ShortestNumber(peak.mz, spectrum.mzSinglePrecision),
-           ShortestNumber(peak.intensity, spectrum.intensitySinglePrecision)},
-          numeric);
-    return;
+  for (const QString& line : Lines(file, spectrum)) {
+    if (format_ != TableFormat::kJson) {
+      sink_(line);
+      continue;
+    }
+    if (!pending_.isEmpty()) sink_(QString(pending_ + u','));
+    pending_ = line;
   }
-  static const std::vector<bool> numeric{false, true, false, true, true, true, true, false, true};
-  Row({file, index, spectrum.title, spectrum.msLevel > 0 ? QString::number(spectrum.msLevel) : QString(),
-       Optional(spectrum.retentionTime), Optional(spectrum.precursorMz),
-       spectrum.precursorCharge ? QString::number(*spectrum.precursorCharge) : QString(),
-       PolarityText(spectrum.polarity), QString::number(spectrum.peaks.size())},
-      numeric);
 }
 
 void SpectrumTableWriter::Finish() {
   if (finished_) return;
   finished_ = true;
   if (format_ != TableFormat::kJson) return;
+  if (rowsAdded_) rowSink_("\n");
   if (!pending_.isEmpty()) sink_(pending_);
   pending_.clear();
   sink_(u"]");

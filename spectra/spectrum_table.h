@@ -7,6 +7,8 @@
 
 #include "spectrum.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -37,6 +39,15 @@ class SpectrumTableWriter {
   void Add(const QString& file, const Spectrum& spectrum);
   void Finish();
 
+  // The same in two steps, for a batch on many threads: Rows makes the
+  // rows of one spectrum as UTF-8 (it may run on any thread, alongside
+  // others; the rows of several spectra may be joined end to end), and
+  // AddRows writes rows so made to the UTF-8 sink, in the order they are to
+  // appear. A writer takes its rows by Add or by AddRows, not both.
+  using Utf8Sink = std::function<void(QByteArrayView bytes)>;
+  QByteArray Rows(const QString& file, const Spectrum& spectrum) const;
+  void AddRows(QByteArrayView rows, const Utf8Sink& sink);
+
   static QStringList SpectrumColumns();
   static QStringList PeakColumns();
 
@@ -47,7 +58,10 @@ class SpectrumTableWriter {
   QStringList columns_;
   QString pending_;  // a JSON row waits to learn whether a comma follows it
   bool finished_ = false;
-  void Row(const QStringList& cells, const std::vector<bool>& numeric);
+  Utf8Sink rowSink_;       // of AddRows
+  bool rowsAdded_ = false; // by AddRows
+  QStringList Lines(const QString& file, const Spectrum& spectrum) const;
+  QString Row(const QStringList& cells, const std::vector<bool>& numeric) const;
 };
 
 }  // namespace velmora::spectra

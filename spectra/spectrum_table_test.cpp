@@ -77,5 +77,44 @@ TEST(SpectrumTableWriterTest, NumbersThatAreNotFiniteAreNullInJson) {
                               "]"}));
 }
 
+// The rows made apart (as the workers of a batch make them) and written in
+// order give the bytes the writer gives spectrum by spectrum, in every
+// format, with cells that need quoting and spectra without peaks.
+TEST(SpectrumTableWriterTest, RowsMadeApartGiveTheLinesOfAdd) {
+  Spectrum first;
+  first.index = 1;
+  first.title = "a,\"b\"\tc";
+  first.retentionTime = 12.5;
+  first.peaks = {{100.5, 2}, {101.25, 1e5}};
+  Spectrum empty;
+  empty.index = 2;
+  Spectrum single;
+  single.index = 3;
+  single.title = "é";
+  single.mzSinglePrecision = true;
+  single.peaks = {{static_cast<double>(104.070460f), 3}};
+  const std::vector<std::vector<Spectrum>> runs = {{}, {first}, {empty}, {first, empty, single}, {empty, single, first}};
+  for (const TableFormat format : {TableFormat::kTsv, TableFormat::kCsv, TableFormat::kJson}) {
+    for (const bool peaks : {false, true}) {
+      for (std::size_t run = 0; run < runs.size(); ++run) {
+        QByteArray byAdd;
+        SpectrumTableWriter added(format, peaks, [&](QStringView line) { byAdd += line.toUtf8() + '\n'; });
+        for (const Spectrum& spectrum : runs[run]) added.Add("f\tg", spectrum);
+        added.Finish();
+        QByteArray byRows;
+        SpectrumTableWriter made(format, peaks, [&](QStringView line) { byRows += line.toUtf8() + '\n'; });
+        // The first spectrum's rows alone, the others' joined end to end,
+        // as two batches.
+        QByteArray batches[2];
+        for (std::size_t i = 0; i < runs[run].size(); ++i) batches[i == 0 ? 0 : 1] += made.Rows("f\tg", runs[run][i]);
+        for (const QByteArray& batch : batches) made.AddRows(batch, [&](QByteArrayView bytes) { byRows += bytes; });
+        made.Finish();
+        EXPECT_EQ(byRows.toStdString(), byAdd.toStdString())
+            << "format " << static_cast<int>(format) << ", peaks " << peaks << ", run " << run;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::spectra
