@@ -18,7 +18,9 @@ Expected<explain::ExplainRequest> MakeExplainRequest(const ExplainOptions& optio
   set(options.precursor, texts.precursor);
   set(options.minIntensity, texts.minIntensity);
   set(options.top, texts.top);
-  return explain::ReadExplainRequest(texts, ModePolarity(options.list.mode), OptionNames());
+  auto request = explain::ReadExplainRequest(texts, ModePolarity(options.list.mode), OptionNames());
+  if (request) request->statedIon = !options.ignoreStatedIon;
+  return request;
 }
 
 void AddToleranceOption(CLI::App& command, ExplainOptions& options) {

@@ -38,6 +38,7 @@ struct ExplainOptions {
   std::optional<std::string> losses;
   std::optional<std::string> library;
   std::string jobs;
+  bool ignoreStatedIon = false;  // rank the precursor's ions freely, whatever the file states
 };
 
 // The request that every spectrum of the run is explained with: the texts

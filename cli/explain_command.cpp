@@ -183,6 +183,10 @@ Subcommand AddExplainCommand(CLI::App& parent) {
                       "The precursor m/z of MS2 spectra, for files that do not give it: the hypotheses are the ions "
                       "that explain it.")
       ->type_name("MZ");
+  command->add_flag("--ignore-stated-ion", options->ignoreStatedIon,
+                    "Rank the ions of an MS2 spectrum's precursor freely, even where the file states the precursor's "
+                    "ion (MassBank PRECURSOR_TYPE, MGF ION, ADDUCT or PRECURSORTYPE, MSP Precursor_type); without it "
+                    "a stated ion that the list holds is the one hypothesis.");
   AddMinIntensityOption(*command, *options);
   command
       ->add_option("--top", options->top,

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <tuple>
+#include <vector>
+
 namespace velmora::cli::testing {
 namespace {
 
@@ -161,6 +165,61 @@ TEST(ExplainCommand, OneSpectrumByItsIndexOrTitle) {
   EXPECT_EQ(missing.standardError, ErrorLines("explain", {"--spectrum: " + file + " has no spectrum 9"}));
   EXPECT_TRUE(missing.standardOutput.isEmpty());
 }
+
+// A precursor whose ion the file states, in the bracketed molecule of a
+// record and in a short form: that ion is the one hypothesis, whose M is the
+// compound's published monoisotopic mass; --ignore-stated-ion ranks them all,
+// and another ion comes first.
+struct StatedIonCase {
+  const char* name;
+  const char* file;
+  const char* mode;
+  const char* ion;       // canonical
+  double publishedMass;  // of M
+};
+void PrintTo(const StatedIonCase& c, std::ostream* out) { *out << c.name; }
+
+class ExplainStatedIon : public ::testing::TestWithParam<StatedIonCase> {};
+
+// The precursor rows of the output: rank, neutral mass and ion.
+std::vector<std::tuple<int, double, QString>> PrecursorRows(const QByteArray& output) {
+  std::vector<std::tuple<int, double, QString>> rows;
+  for (const QByteArray& line : output.trimmed().split('\n').mid(1)) {
+    const QList<QByteArray> fields = line.split('\t');
+    if (fields.size() > 6 && !fields[6].isEmpty())
+      rows.emplace_back(fields[1].toInt(), fields[2].toDouble(), QString::fromUtf8(fields[6]));
+  }
+  return rows;
+}
+
+TEST_P(ExplainStatedIon, IsThePrecursorsIonUnlessIgnored) {
+  const StatedIonCase& c = GetParam();
+  const QString file = TestDataPath(c.file);
+  const CliRun stated = RunCli({"explain", file, "--mode", c.mode});
+  ASSERT_EQ(stated.exitStatus, 0) << stated.standardError.toStdString();
+  const auto rows = PrecursorRows(stated.standardOutput);
+  ASSERT_EQ(rows.size(), 1u) << stated.standardOutput.toStdString();
+  EXPECT_EQ(std::get<0>(rows[0]), 1);
+  EXPECT_NEAR(std::get<1>(rows[0]), c.publishedMass, c.publishedMass * 1e-6);
+  EXPECT_EQ(std::get<2>(rows[0]).toStdString(), c.ion);
+
+  const CliRun free = RunCli({"explain", file, "--mode", c.mode, "--ignore-stated-ion"});
+  ASSERT_EQ(free.exitStatus, 0) << free.standardError.toStdString();
+  const auto ranked = PrecursorRows(free.standardOutput);
+  ASSERT_GT(ranked.size(), 1u);
+  EXPECT_NE(std::get<2>(ranked[0]).toStdString(), c.ion);
+  bool among = false;
+  for (const auto& row : ranked) among = among || std::get<2>(row).toStdString() == c.ion;
+  EXPECT_TRUE(among);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ExplainStatedIon,
+    ::testing::Values(StatedIonCase{"GlucoseAcetateOfARecord", "glucose_acetate_massbank.txt", "negative",
+                                    "[M+CH3COO]-", 180.063388},
+                      StatedIonCase{"SucroseAmmoniumInShortForm", "sucrose_ammonium.mgf", "positive", "[M+NH4]+",
+                                    342.116212}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
   const char* name;

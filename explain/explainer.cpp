@@ -216,6 +216,15 @@ class Engine {
   }
 
   std::vector<Hypothesis> Precursor() {
+    if (statedIon_) {
+      std::vector<Hypothesis> stated = PrecursorHypotheses(*statedIon_);
+      if (!stated.empty()) return stated;
+    }
+    return PrecursorHypotheses(std::nullopt);
+  }
+
+  // The hypotheses of every ion of the list, or of the one given.
+  std::vector<Hypothesis> PrecursorHypotheses(std::optional<std::size_t> only) {
     const double mz = *precursorMz_;
     // Ranked first on what the order needs; only the shown ones are built.
     struct Light {
@@ -227,6 +236,7 @@ class Engine {
     all.reserve(request_.ions.size());
     for (std::size_t j = 0; j < request_.ions.size(); ++j) {
       const IonEntry& ion = request_.ions[j];
+      if (only && j != *only) continue;
       if (!ChargeFitsPrecursor(ion)) continue;
       const double mass = chemistry::NeutralMassOf(mz, ion.species.multimer, ion.deltaMass, ion.species.charge);
       if (mass <= 0) continue;
@@ -535,6 +545,7 @@ class Engine {
 
  public:
   std::size_t precursorPeak_ = 0;  // set before Run when a precursor is given
+  std::optional<std::size_t> statedIon_;  // the precursor's ion, as its file states it
 
  private:
   std::vector<double> logPriors_;
@@ -561,7 +572,8 @@ double PeakScore(double prior, double relativeIntensity, double error, double wi
 namespace {
 
 Expected<Explanation> ExplainWith(std::span<const Peak> input, const ExplainRequest& request,
-                                  std::optional<double> precursorMz, std::optional<int> precursorCharge);
+                                  std::optional<double> precursorMz, std::optional<int> precursorCharge,
+                                  std::optional<std::size_t> statedIon = std::nullopt);
 
 }  // namespace
 
@@ -572,7 +584,8 @@ Expected<Explanation> Explain(std::span<const Peak> input, const ExplainRequest&
 namespace {
 
 Expected<Explanation> ExplainWith(std::span<const Peak> input, const ExplainRequest& request,
-                                  std::optional<double> precursorMz, std::optional<int> precursorCharge) {
+                                  std::optional<double> precursorMz, std::optional<int> precursorCharge,
+                                  std::optional<std::size_t> statedIon) {
   if (request.ions.empty()) return Failure{QStringLiteral("The ion list is empty."), FailureKind::kRefused};
   if (!(request.tolerance.value > 0))
     return Failure{chemistry::NoErrorAllowedMessage(request.tolerance), FailureKind::kRefused};
@@ -614,6 +627,7 @@ Expected<Explanation> ExplainWith(std::span<const Peak> input, const ExplainRequ
 
   Engine engine(request, std::move(peaks), precursorMz, precursorCharge);
   engine.precursorPeak_ = precursorPeak;
+  engine.statedIon_ = statedIon;
   Explanation explanation = engine.Run();
   if (precursorMissing) explanation.missingPrecursor = precursorPeak;
   return explanation;
@@ -639,8 +653,20 @@ Expected<Explanation> ExplainSpectrum(const spectra::Spectrum& spectrum, const E
     precursorMz = spectrum.precursorMz;
     if (!precursorCharge && spectrum.precursorCharge && *spectrum.precursorCharge != 0)
       precursorCharge = spectrum.precursorCharge;
+    // The file's ion goes with the file's precursor.
+    if (request.statedIon && !spectrum.precursorIon.isEmpty())
+      return ExplainWith(spectrum.peaks, request, precursorMz, precursorCharge,
+                         StatedIonEntry(request.ions, spectrum.precursorIon));
   }
   return ExplainWith(spectrum.peaks, request, precursorMz, precursorCharge);
+}
+
+std::optional<std::size_t> StatedIonEntry(const IonList& ions, const QString& stated) {
+  const auto species = chemistry::ParseIonSpecies(stated);
+  if (!species) return std::nullopt;
+  for (std::size_t j = 0; j < ions.size(); ++j)
+    if (ions[j].species == *species) return j;
+  return std::nullopt;
 }
 
 }  // namespace velmora::explain

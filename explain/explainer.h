@@ -27,6 +27,9 @@
 //
 // MS2 (a precursor m/z): the hypotheses are the ions of the list that
 // explain the precursor, scored 5 + ln(prior); fragments are not adducts.
+// A file that states the precursor's ion (and gives the precursor) says
+// which it is: that ion alone is the hypothesis when the list holds it and
+// its charge fits, unless statedIon is off.
 //
 // Isotope peaks (see isotope_envelopes.h) belong to their monoisotopic peak
 // and are never explained as other ions; with M unknown, a charge of 2 or
@@ -62,6 +65,7 @@ struct ExplainRequest {
   int top = 5;                        // hypotheses shown (more when the last ones tie)
   int maxCharge = 3;                  // the highest charge an envelope may have
   bool isotopes = true;               // look for isotope envelopes
+  bool statedIon = true;              // take the precursor's ion that the file states
 };
 
 // One explained peak: the ion (index into the request's list), the isotope
@@ -111,12 +115,16 @@ struct Explanation {
 
 Expected<Explanation> Explain(std::span<const spectra::Peak> peaks, const ExplainRequest& request);
 
-// A spectrum from a file: an MS2 spectrum's precursor (and its charge) come
-// from the file unless the request gives one. Refuses (kRefused, with the
+// A spectrum from a file: an MS2 spectrum's precursor (and its charge and
+// stated ion) come from the file unless the request gives one. Refuses (kRefused, with the
 // reason alone) a spectrum without peaks, one of the other polarity, and an
 // MS2 spectrum without a precursor, whose fragments are no adducts.
 Expected<Explanation> ExplainSpectrum(const spectra::Spectrum& spectrum, const ExplainRequest& request,
                                       spectra::Polarity mode);
+
+// The entry of the list that a stated ion is, in any notation the ion reader
+// takes; none when it does not read or the list lacks it.
+std::optional<std::size_t> StatedIonEntry(const IonList& ions, const QString& stated);
 
 // The score of one explained peak, as above: the error and the tolerance's
 // width at its m/z in Da.

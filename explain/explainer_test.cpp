@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace velmora::explain {
 namespace {
@@ -272,6 +276,47 @@ TEST(Precursor, HypothesesAreTheIonsOfThePrecursorByPrior) {
   // The fragments are explained by none of them.
   EXPECT_EQ(explanation.unexplained.size(), 2u);
 }
+
+// The ion a file states for its precursor: the one hypothesis when the list
+// holds it and its charge fits, else the ions ranked as without it.
+struct StatedIonCase {
+  const char* name;
+  const char* stated;
+  std::optional<int> charge;  // the file's precursor charge
+  bool statedIon;             // the request takes it
+  std::vector<std::string> ions;  // of the hypotheses, in rank order
+};
+void PrintTo(const StatedIonCase& c, std::ostream* out) { *out << c.name; }
+
+class StatedIon : public ::testing::TestWithParam<StatedIonCase> {};
+
+TEST_P(StatedIon, DecidesThePrecursorsIon) {
+  const StatedIonCase& c = GetParam();
+  ExplainRequest request = Request(List("[M+NH4]+ 0.35\n[M+H]+ 1\n[M+Na]+ 0.5\n[M+2H]2+ 0.1\n"));
+  request.statedIon = c.statedIon;
+  spectra::Spectrum spectrum;
+  spectrum.msLevel = 2;
+  spectrum.precursorMz = 195.0877;
+  spectrum.precursorCharge = c.charge;
+  spectrum.precursorIon = QString::fromUtf8(c.stated);
+  spectrum.peaks = {{110.0713, 500}, {138.0662, 1000}, {195.0877, 200}};
+  const auto explanation = ExplainSpectrum(spectrum, request, Polarity::kPositive);
+  ASSERT_TRUE(explanation.ok()) << explanation.message().toStdString();
+  std::vector<std::string> ions;
+  for (std::size_t i = 0; i < explanation->hypotheses.size(); ++i) ions.push_back(Rows(*explanation, request, i)[0].ion);
+  EXPECT_EQ(ions, c.ions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Precursor, StatedIon,
+    ::testing::Values(
+        StatedIonCase{"ShortForm", "M+NH4", 1, true, {"[M+NH4]+"}},
+        StatedIonCase{"BracketedMolecule", "[(M+Na)]+", std::nullopt, true, {"[M+Na]+"}},
+        StatedIonCase{"Ignored", "[M+NH4]+", 1, false, {"[M+H]+", "[M+Na]+", "[M+NH4]+"}},
+        StatedIonCase{"NotInTheList", "[M+K]+", 1, true, {"[M+H]+", "[M+Na]+", "[M+NH4]+"}},
+        StatedIonCase{"UnreadableText", "protonated", 1, true, {"[M+H]+", "[M+Na]+", "[M+NH4]+"}},
+        StatedIonCase{"ChargeDisagrees", "[M+2H]2+", 1, true, {"[M+H]+", "[M+Na]+", "[M+NH4]+"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Precursor, AbsentFromThePeaksItStillGetsItsRow) {
   ExplainRequest request = Request(List("[M+H]+ 1\n"));

@@ -75,6 +75,7 @@ class Record final : public TextEntry {
     }
     if (name == "PRECURSOR_TYPE") {
       ionTypeCharge_ = IonTypeCharge(value);
+      spectrum_.precursorIon = Text(value);
       return false;  // the adduct is kept as text too
     }
     if (name == "MS_TYPE") {

@@ -57,6 +57,10 @@ class Block final : public TextEntry {
       if (spectrum_.polarity == Polarity::kUnknown) Keep(key, value);
       ionMode_ = true;
     } else {
+      // The precursor's ion, under the names that programs write it by.
+      if (EqualsNoCase(key, "ION") || EqualsNoCase(key, "ADDUCT") || EqualsNoCase(key, "PRECURSORTYPE") ||
+          EqualsNoCase(key, "PRECURSOR_TYPE"))
+        spectrum_.precursorIon = Text(value);
       Keep(key, value);
     }
   }

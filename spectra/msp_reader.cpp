@@ -34,6 +34,7 @@ class Entry final : public TextEntry {
       spectrum_.precursorMz = mz;
     } else if (name == "PRECURSORTYPE") {
       ionTypeCharge_ = IonTypeCharge(value);
+      spectrum_.precursorIon = Text(value);
       Keep(key, value);  // the adduct itself has no field of its own
     } else if (name == "CHARGE") {
       spectrum_.precursorCharge = ReadCharge(value);

@@ -37,6 +37,10 @@ struct Spectrum {
   bool intensitySinglePrecision = false;
   // Keys the format knows but the model has no field for, as the file wrote them.
   std::vector<std::pair<QString, QString>> metadata;
+  // The precursor's ion as the file states it, as written ("[M+H]+",
+  // "[(M+CH3COOH)-H]-", "M+NH4"); empty when it states none. The key stays
+  // in the metadata too.
+  QString precursorIon;
 };
 
 }  // namespace velmora::spectra

@@ -176,6 +176,39 @@ TEST(SpectrumReadingTest, UnknownKeysAreKeptAsWritten) {
   EXPECT_EQ(spectrum->precursorIntensity, 1200000);
 }
 
+// The precursor's ion as each format states it, as written.
+struct StatedIonCase {
+  const char* name;
+  QByteArray text;
+  std::string ion;
+};
+void PrintTo(const StatedIonCase& c, std::ostream* out) { *out << c.name; }
+
+class StatedIonTest : public ::testing::TestWithParam<StatedIonCase> {};
+
+TEST_P(StatedIonTest, IsThePrecursorIon) {
+  Collector collector;
+  const auto summary = ReadText(GetParam().text, collector);
+  ASSERT_TRUE(summary.ok()) << summary.message().toStdString();
+  ASSERT_EQ(collector.spectra.size(), 1u);
+  EXPECT_EQ(collector.spectra.front().precursorIon.toStdString(), GetParam().ion);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, StatedIonTest,
+    ::testing::Values(
+        StatedIonCase{"MgfIon", "BEGIN IONS\nPEPMASS=212.1\nION=[M+NH4]+\n100 1\nEND IONS\n", "[M+NH4]+"},
+        StatedIonCase{"MgfAdduct", "BEGIN IONS\nPEPMASS=212.1\nadduct=M+NH4\n100 1\nEND IONS\n", "M+NH4"},
+        StatedIonCase{"MgfPrecursorType", "BEGIN IONS\nPEPMASS=212.1\nPRECURSORTYPE= [M-H]- \n100 1\nEND IONS\n",
+                      "[M-H]-"},
+        StatedIonCase{"MgfNone", "BEGIN IONS\nPEPMASS=212.1\n100 1\nEND IONS\n", ""},
+        StatedIonCase{"Msp", "Name: a\nPrecursorMZ: 212.1\nPrecursor_type: [M+Na]+\nNum Peaks: 1\n100 1\n", "[M+Na]+"},
+        StatedIonCase{"MassBankBracketedMolecule",
+                      "ACCESSION: A1\nMS$FOCUSED_ION: PRECURSOR_M/Z 239.0925\n"
+                      "MS$FOCUSED_ION: PRECURSOR_TYPE [(M+CH3COOH)-H]-\nPK$PEAK: m/z int. rel.int.\n  100 1 999\n//\n",
+                      "[(M+CH3COOH)-H]-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A bad spectrum among others is reported and skipped; the others are read.
 struct SkipCase {
   const char* name;
