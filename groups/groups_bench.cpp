@@ -1,9 +1,10 @@
 // The speed of the features and their ion groups on a synthetic run of
 // 2,400 MS1 scans (20 minutes, a scan every 0.5 s) of the shipped compounds,
 // beside OpenMS FeatureFinderMetabo and MetaboliteAdductDecharger on the
-// same mzML file, every program on one thread:
+// same mzML file, every program on one thread and all on one core (the
+// benchmark pins itself there, and the programs it starts inherit it):
 //
-//   groups_bench [--repeats N] [--keep FOLDER]
+//   groups_bench [--repeats N] [--core N] [--keep FOLDER]
 //
 // Velmora is timed in this process (the file read, the features found, the
 // features grouped) and as whole velmora-cli processes, the peers as whole
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -134,6 +136,22 @@ int main(int argc, char** argv) {
     if (arguments[i] == u"--repeats") repeats = std::max(1, arguments[i + 1].toInt());
     if (arguments[i] == u"--keep") keep = arguments[i + 1];
   }
+  // One core for every program: by default the last this process may use.
+  int core = -1;
+  for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == u"--core") core = arguments[i + 1].toInt();
+  }
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (core < 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &allowed)) core = c;
+  }
+  core = std::max(core, 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) std::fprintf(stderr, "could not pin to core %d\n", core);
   QTemporaryDir scratch;
   const QString folder = keep.isEmpty() ? scratch.path() : keep;
   QDir().mkpath(folder);
@@ -215,9 +233,9 @@ int main(int argc, char** argv) {
 
   const Timing peer = groups::Median(peerTimes);
   std::printf("%zu MS1 scans, %zu centroids, %zu compounds, %zu ions put in; Velmora: %zu features, %zu groups; "
-              "median of %d\n\n",
+              "median of %d on core %d\n\n",
               run.scans.size(), peakCount, features::RunCompounds().size(), run.truth.size(), featureCount, groupCount,
-              repeats);
+              repeats, core);
   std::printf("| Step | Wall s | CPU s | Wall / peer | CPU / peer |\n|---|---|---|---|---|\n");
   groups::Row("Velmora reading the run alone", groups::Median(readTimes), peer);
   groups::Row("Velmora features (read and found)", groups::Median(featureTimes), peer);
