@@ -165,4 +165,28 @@ std::vector<Feature> CutElutionPeaks(const CentroidRun& run, const MassTrace& tr
   return features;
 }
 
+std::vector<Feature> DropTraceFragments(std::vector<Feature> peaks, const chemistry::Tolerance& tolerance) {
+  std::sort(peaks.begin(), peaks.end(), [](const Feature& a, const Feature& b) {
+    return a.mz != b.mz ? a.mz < b.mz : a.rt < b.rt;
+  });
+  std::vector<bool> fragment(peaks.size(), false);
+  for (std::size_t i = 0; i < peaks.size(); ++i) {
+    const Feature& f = peaks[i];
+    const double width = tolerance.AbsoluteAt(f.mz);
+    const double step = f.scans > 1 ? (f.rtEnd - f.rtStart) / (f.scans - 1) : 0;
+    const auto covers = [&f, step](const Feature& g) {
+      return g.intensity > f.intensity && f.fwhm < 0.5 * g.fwhm && f.rtStart <= g.rtEnd + step && f.rtEnd >= g.rtStart - step;
+    };
+    for (std::size_t j = i; j-- > 0 && f.mz - peaks[j].mz <= width && !fragment[i];)
+      fragment[i] = covers(peaks[j]);
+    for (std::size_t j = i + 1; j < peaks.size() && peaks[j].mz - f.mz <= width && !fragment[i]; ++j)
+      fragment[i] = covers(peaks[j]);
+  }
+  std::vector<Feature> kept;
+  kept.reserve(peaks.size());
+  for (std::size_t i = 0; i < peaks.size(); ++i)
+    if (!fragment[i]) kept.push_back(std::move(peaks[i]));
+  return kept;
+}
+
 }  // namespace velmora::features

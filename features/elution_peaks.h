@@ -28,4 +28,12 @@ struct PeakShape {
 std::vector<Feature> CutElutionPeaks(const CentroidRun& run, const MassTrace& trace, double noiseLevel,
                                      const PeakShape& shape = {});
 
+// Leaves out the fragments of traces: where two ions a few ppm apart elute
+// one after the other, the centroids of their overlap that neither trace
+// took make a short trace of their own, or cut one ion's trace in two.
+// Such a peak lies within the tolerance of a higher one, overlaps it in time
+// or touches it (within a scan), and is less than half as wide: it is no
+// ion. The peaks come back in m/z order.
+std::vector<Feature> DropTraceFragments(std::vector<Feature> peaks, const chemistry::Tolerance& tolerance);
+
 }  // namespace velmora::features

@@ -171,7 +171,7 @@ Expected<FeatureRun> FindFeatures(const QString& path, const FeatureSettings& se
   }
   IsotopeRules rules;
   rules.tolerance = settings.tolerance;
-  for (Feature& feature : JoinIsotopes(std::move(peaks), run.polarity, rules)) {
+  for (Feature& feature : JoinIsotopes(DropTraceFragments(std::move(peaks), settings.tolerance), run.polarity, rules)) {
     if (feature.scans < settings.minScans || feature.intensity < settings.minIntensity || feature.snr < settings.minSnr)
       continue;
     run.features.push_back(std::move(feature));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -103,6 +104,44 @@ TEST_P(IsomerTest, GiveTwoFeaturesOnOneMz) {
 INSTANTIATE_TEST_SUITE_P(Features, IsomerTest,
                          ::testing::Values(IsomerCase{"TenSecondsApart", 10, 5}, IsomerCase{"FiveSecondsApart", 5, 3},
                                            IsomerCase{"ThreeSecondsApart", 3, 1.5}),
+                         [](const auto& info) { return info.param.name; });
+
+struct NeighbourCase {
+  std::string name;
+  double ppm;    // the second ion's m/z above the first's
+  double apart;  // seconds between the apexes
+  std::uint64_t seed;
+};
+
+void PrintTo(const NeighbourCase& c, std::ostream* out) { *out << c.name; }
+
+class NeighbourTest : public FeatureFinderTest, public ::testing::WithParamInterface<NeighbourCase> {};
+
+// Where the two traces overlap, the centroids that neither took are no
+// third feature.
+TEST_P(NeighbourTest, IonsAFewPpmApartOneAfterTheOtherGiveTwoFeatures) {
+  const NeighbourCase& c = GetParam();
+  ElutingCompound first{"glutamic acid", "C5H9NO4", 25, 6, 3e5, 0, {{"[M+H]+", 1.0}}};
+  ElutingCompound second = first;
+  second.rt += c.apart;
+  second.height = 8e5;
+  second.mzShiftPpm = c.ppm;
+  const QString path = Write(Minute(), {first, second}, c.seed);
+  const auto run = FindFeatures(path, {});
+  ASSERT_TRUE(run) << run.message().toStdString();
+  std::vector<Feature> found;
+  for (const Feature& f : run->features)
+    if (std::fabs(f.mz - 148.060434) <= 15e-6 * 148.060434) found.push_back(f);
+  ASSERT_EQ(found.size(), 2u);
+  std::sort(found.begin(), found.end(), [](const Feature& a, const Feature& b) { return a.rt < b.rt; });
+  EXPECT_NEAR(found[0].rt, 25, 1);
+  EXPECT_NEAR(found[1].rt, 25 + c.apart, 1);
+}
+
+// Runs in which, without the rule, the overlap made a third feature.
+INSTANTIATE_TEST_SUITE_P(Features, NeighbourTest,
+                         ::testing::Values(NeighbourCase{"ThreePpm", 3.0, 10.8, 14}, NeighbourCase{"FourPpm", 4.0, 10.8, 1},
+                                           NeighbourCase{"FivePpm", 5.0, 10.8, 30}, NeighbourCase{"SixPpm", 6.0, 10.8, 11}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(FeatureFinderTest, KeepsToTheRetentionTimeWindow) {
