@@ -561,6 +561,21 @@ TEST_F(SpectrumWindowTest, AProductIonSpectrumsFragmentsAreLabelledWithTheirLoss
   EXPECT_TRUE(labels.contains(QStringLiteral("[M+H]+"))) << labels.join(u' ').toStdString();
 }
 
+TEST_F(SpectrumWindowTest, AProductIonSpectrumsFormulasAreScoredByItsFragments) {
+  QSignalSpy formulas(window_.get(), &SpectrumWindow::formulasShown);
+  OpenAndWait(RunFixture("caffeine_massbank.txt"));
+  ASSERT_TRUE(formulas.count() > 0 || formulas.wait(kWorkLimitMs)) << window_->statusText().toStdString();
+  auto* table = Control<QTableView>("formulaTable");
+  ASSERT_GE(table->model()->rowCount(), 2);
+  EXPECT_EQ(table->model()->index(0, FormulaTableModel::kFormula).data().toString(), QStringLiteral("C8H10N4O2"));
+  // The record's fragments are all subformulas of caffeine's [M+H]+ read by
+  // listed losses, so its fragment score is near 0; the next candidate's is below.
+  const double first = table->model()->index(0, FormulaTableModel::kFragmentScore).data(kSortRole).toDouble();
+  const double second = table->model()->index(1, FormulaTableModel::kFragmentScore).data(kSortRole).toDouble();
+  EXPECT_GT(first, -0.5);
+  EXPECT_LT(second, first);
+}
+
 TEST_F(SpectrumWindowTest, ALibraryNamesTheKnownCompoundsOfEachMAndIsKeptForTheNextWindow) {
   const QString path = folder_.filePath(QStringLiteral("known.tsv"));
   {

@@ -23,6 +23,7 @@ TEST(ViewerSettingsTest, WhatIsSavedIsLoadedInTheNextRun) {
   saved.minIntensity = QStringLiteral("0.5");
   saved.ionListText = QStringLiteral("[M+H]+\n[M+Na]+ 0.5\n");
   saved.ionListFile = QStringLiteral("/data/ions.txt");
+  saved.libraryFile = QStringLiteral("/data/known compounds.tsv");
   {
     QSettings store(path, QSettings::IniFormat);
     SaveViewerSettings(store, saved);
@@ -37,6 +38,7 @@ TEST(ViewerSettingsTest, WhatIsSavedIsLoadedInTheNextRun) {
   EXPECT_EQ(loaded.minIntensity, QStringLiteral("0.5"));
   EXPECT_EQ(loaded.ionListText, saved.ionListText);
   EXPECT_EQ(loaded.ionListFile, saved.ionListFile);
+  EXPECT_EQ(loaded.libraryFile, saved.libraryFile);
 }
 
 TEST(ViewerSettingsTest, AFirstRunAndOutOfRangeValuesGetTheDefaults) {
@@ -48,6 +50,7 @@ TEST(ViewerSettingsTest, AFirstRunAndOutOfRangeValuesGetTheDefaults) {
   EXPECT_EQ(first.tolerance, QStringLiteral("5ppm"));
   EXPECT_TRUE(first.knownMass.isEmpty());
   EXPECT_EQ(first.maxCharge, 3);
+  EXPECT_TRUE(first.libraryFile.isEmpty());
   store.setValue(QStringLiteral("SpectrumWindow/maxCharge"), 400);
   store.setValue(QStringLiteral("SpectrumWindow/mode"), QStringLiteral("sideways"));
   const ViewerSettings edited = LoadViewerSettings(store);
