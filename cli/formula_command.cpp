@@ -8,13 +8,17 @@
 #include "formula_report.h"
 #include "formula_search.h"
 #include "ion_species.h"
+#include "jobs_option.h"
+#include "ordered_work.h"
 #include "spectrum_reading.h"
 #include "subcommands.h"
+#include "text_files.h"
 #include "tolerance.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <memory>
@@ -40,6 +44,8 @@ struct FormulaOptions {
   std::optional<std::string> ms2Spectrum;
   std::optional<std::string> losses;
   std::optional<std::string> library;
+  std::optional<std::string> massesFile;
+  std::string jobs;
 };
 
 // A fault of one option, said with the option's name in front.
@@ -61,9 +67,131 @@ std::optional<int> WholeNumber(const std::string& argument, int lowest) {
   return value;
 }
 
+// One mass of a masses file: its text as written and its value.
+struct ListedMass {
+  QString text;
+  double value = 0;
+};
+
+// The masses of the file, every one read before any is searched; the
+// failure names the file and the first text that is no mass.
+Expected<std::vector<ListedMass>> ReadListedMasses(const QString& path) {
+  const auto text = ReadLocalTextFile(path);
+  if (!text) return text.failure();
+  std::vector<ListedMass> masses;
+  for (const QString& word : text->split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    bool read = false;
+    const double value = QLocale::c().toDouble(word, &read);
+    if (!read || !std::isfinite(value) || value <= 0)
+      return Failure{QStringLiteral("%1: \"%2\" (mass %3) is not a positive number")
+                         .arg(TextSourceName(path), word.left(40))
+                         .arg(masses.size() + 1)};
+    masses.push_back(ListedMass{word, value});
+  }
+  if (masses.empty()) return Failure{QStringLiteral("%1 holds no mass").arg(TextSourceName(path))};
+  return masses;
+}
+
+// What every mass of a masses file is searched with.
+struct ListedSearch {
+  const formula::Decomposer& decomposer;
+  formula::FormulaQuery query;  // all but the observed value
+  ReportFormat format;
+  QJsonObject about;            // all but the observed value
+  formula::CandidateExtras extras;
+  const std::optional<compounds::CompoundLibrary>& library;
+};
+
+// The rows of one mass as UTF-8: each candidate's row after the mass as
+// written, or the mass alone in a row of empty cells when none fits; in
+// JSON the mass's document, after the comma that ends the one before it.
+// The query was checked on the first mass: what it refuses does not hang on
+// the mass.
+QByteArray ListedRows(const ListedSearch& search, const ListedMass& mass) {
+  formula::FormulaQuery query = search.query;
+  query.observed = mass.value;
+  auto candidates = formula::FindFormulas(search.decomposer, query);
+  std::vector<formula::FormulaCandidate> found = candidates ? std::move(*candidates) : std::vector<formula::FormulaCandidate>{};
+  if (search.library) {
+    for (formula::FormulaCandidate& candidate : found) {
+      chemistry::Formula molecule;
+      const auto& ranges = search.decomposer.ranges();
+      for (std::size_t i = 0; i < ranges.size(); ++i) molecule.Add(ranges[i].element->symbol, candidate.counts[i]);
+      candidate.compounds = search.library->NamesOf(molecule, query.tolerance);
+    }
+  }
+  QByteArray rows;
+  if (search.format == ReportFormat::kJson) {
+    QJsonObject about = search.about;
+    about[u"query"] = mass.text;
+    about[u"observed"] = mass.value;
+    rows += ",\n";
+    const QStringList lines = formula::CandidateReport(found, search.format, about, search.extras);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (i) rows += '\n';
+      rows += "    " + lines[i].toUtf8();
+    }
+    return rows;
+  }
+  const char separator = search.format == ReportFormat::kTsv ? '\t' : ',';
+  const QByteArray start = mass.text.toUtf8() + separator;
+  const QStringList lines = formula::CandidateReport(found, search.format, {}, search.extras);
+  if (lines.size() <= 1) {
+    rows += mass.text.toUtf8();
+    rows += QByteArray(formula::CandidateColumns(search.extras).size(), separator);
+    rows += '\n';
+    return rows;
+  }
+  for (qsizetype i = 1; i < lines.size(); ++i) rows += start + lines[i].toUtf8() + '\n';
+  return rows;
+}
+
+// Masses go to the workers a few at a time: one search takes a tenth of a
+// millisecond or more.
+constexpr std::size_t kMassBatch = 16;
+
+void SearchListedMasses(const ListedSearch& search, const std::vector<ListedMass>& masses, int jobs,
+                        HeldOutput& output) {
+  using Batch = std::pair<std::size_t, std::size_t>;  // the masses from, to
+  const char separator = search.format == ReportFormat::kCsv ? ',' : '\t';
+  if (search.format == ReportFormat::kJson) {
+    output.AddUtf8Line("[");
+  } else {
+    output.AddUtf8Line(QStringLiteral("query%1%2")
+                           .arg(QLatin1Char(separator))
+                           .arg(formula::CandidateColumns(search.extras).join(QLatin1Char(separator)))
+                           .toUtf8());
+  }
+  bool first = true;
+  OrderedWork<Batch, QByteArray> workers(
+      jobs,
+      [&](Batch batch) {
+        QByteArray rows;
+        for (std::size_t i = batch.first; i < batch.second; ++i) rows += ListedRows(search, masses[i]);
+        return rows;
+      },
+      [&](const QByteArray& rows) {
+        // The first JSON document has no comma before it.
+        output.AddUtf8Lines(first && search.format == ReportFormat::kJson ? QByteArrayView(rows).sliced(2)
+                                                                         : QByteArrayView(rows));
+        first = false;
+      });
+  for (std::size_t from = 0; from < masses.size(); from += kMassBatch)
+    workers.Submit(Batch{from, std::min(masses.size(), from + kMassBatch)});
+  workers.Finish();
+  if (search.format == ReportFormat::kJson) output.AddUtf8Lines("\n]\n");
+}
+
 CommandOutcome RunFormula(const FormulaOptions& options) {
+  if (options.massesFile) {
+    for (const auto& [given, name] : {std::pair{options.mass.has_value(), "--mass"}, {options.mz.has_value(), "--mz"},
+                                      {options.spectrum.has_value(), "--spectrum"}, {options.ms2.has_value(), "--ms2"}})
+      if (given)
+        return OptionFault("--masses-file", QStringLiteral("and %1: give one of them, not both").arg(QLatin1String(name)));
+  }
   if (options.mass && options.mz) return Refusal(QStringLiteral("--mass and --mz: give one of them, not both"));
-  if (!options.mass && !options.mz && !options.ms2) return Refusal(QStringLiteral("--mass or --mz is needed"));
+  if (!options.mass && !options.mz && !options.ms2 && !options.massesFile)
+    return Refusal(QStringLiteral("--mass, --mz or --masses-file is needed"));
   if (options.mz && !options.ion) return OptionFault("--mz", QStringLiteral("needs --ion, the ion whose m/z it is"));
   if (options.ms2 && options.mass)
     return OptionFault("--ms2", QStringLiteral("needs --ion: the fragments are parts of the precursor ion"));
@@ -106,7 +234,7 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
       return OptionFault(observedOption, QStringLiteral("\"%1\" is not a positive number").arg(ArgumentText(observedText)));
     }
     query.observed = *observed;
-  } else {
+  } else if (product) {
     observedOption = "--ms2";
     query.observed = *product->precursorMz;
   }
@@ -181,6 +309,22 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
 
   const auto decomposer = formula::Decomposer::Create(*ranges);
   if (!decomposer) return OptionFault("--elements", decomposer.message());
+  if (options.massesFile) {
+    const auto jobs = JobsOption(options.jobs, false);
+    if (!jobs) return Refusal(jobs.message());
+    const auto masses = ReadListedMasses(ArgumentPath(*options.massesFile));
+    if (!masses) return OptionFault("--masses-file", masses.message());
+    formula::CandidateExtras extras;
+    extras.compounds = library.has_value();
+    about.remove(u"observed");
+    query.observed = masses->front().value;
+    if (const auto checked = formula::FindFormulas(*decomposer, query); !checked)
+      return OptionFault("--masses-file", checked.message());
+    const ListedSearch search{*decomposer, query, format, about, extras, library};
+    CommandOutcome outcome;
+    SearchListedMasses(search, *masses, *jobs, outcome.output);
+    return outcome;
+  }
   // With fragments every candidate is scored before the top is taken.
   const int shown = query.top;
   if (product) query.top = 0;
@@ -256,6 +400,12 @@ Subcommand AddFormulaCommand(CLI::App& parent) {
                       "Known compounds (TSV or CSV of name and formula or mass, or MSP or MassBank records): the "
                       "compounds column names those of each candidate's formula.")
       ->type_name(kFileTypeName);
+  command->add_option("--masses-file", options->massesFile,
+                      "Many masses at once, from this file (- for standard input): its texts between blanks, tabs and "
+                      "line ends, each a neutral mass, or with --ion an m/z of that ion. Every row begins with the "
+                      "column query, the mass as written; a mass that no formula fits has a row of empty cells.")
+      ->type_name(kFileTypeName);
+  AddJobsOption(*command, options->jobs, false);
   command->add_option("--format", options->format, "tsv (the default), csv or json.")
       ->check(OneOf({"tsv", "csv", "json"}))
       ->type_name("tsv|csv|json");
@@ -271,7 +421,8 @@ Subcommand AddFormulaCommand(CLI::App& parent) {
       "column compounds follows, names joined by \"; \".\n\nExamples:\n"
       "  velmora-cli formula --mz 195.0877 --ion \"[M+H]+\"\n"
       "  velmora-cli formula --mass 180.0634 --tolerance 2ppm --elements C0-20H0-40O0-10 --format json\n"
-      "  velmora-cli formula --ms2 mellein.txt --ion \"[M+H]+\" --tolerance 10ppm\n\n" +
+      "  velmora-cli formula --ms2 mellein.txt --ion \"[M+H]+\" --tolerance 10ppm\n"
+      "  velmora-cli formula --masses-file masses.txt --ion \"[M+H]+\" --top 3 --jobs 8\n\n" +
       ExitStatusHelp());
   return {command, [options](const RunContext&) { return RunFormula(*options); }};
 }

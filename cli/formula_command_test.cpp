@@ -117,6 +117,64 @@ TEST(FormulaCommand, TheLibraryNamesTheCompoundsOfEachFormula) {
   EXPECT_TRUE(lines[2].endsWith(",-1.259,\"unnamed metabolite, 194 Da\"")) << lines[2].toStdString();
 }
 
+// Each mass of a masses file gives the rows of the one-mass run, after the
+// mass as written; a mass that no formula fits, a row of empty cells.
+TEST(FormulaMassesFile, EachMassGivesTheRowsOfItsOwnRun) {
+  const QByteArray masses = "195.0877\t205.0972\n\n  1.5\r\n";
+  const CliRun run = RunCli({"formula", "--masses-file", "-", "--ion", "[M+H]+", "--top", "2"}, masses);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+  QStringList expected{"query\trank\tformula\tmass\terror_ppm\terror_mda\trdbe\tisotope_score\tscore"};
+  for (const auto& [text, value] : {std::pair{"195.0877", 195.0877}, {"205.0972", 205.0972}}) {
+    const QStringList rows = Direct(value, u"[M+H]+", formula::ReportFormat::kTsv, 2);
+    ASSERT_GE(rows.size(), 2);
+    for (qsizetype i = 1; i < rows.size(); ++i) expected << QString::fromLatin1(text) + u'\t' + rows[i];
+  }
+  expected << "1.5\t\t\t\t\t\t\t\t";
+  EXPECT_EQ(run.standardOutput.toStdString(), PrintedLines(expected).toStdString());
+  // Caffeine's [M+H]+ (C8H10N4O2, 194.080376) first, tryptophan's
+  // (C11H12N2O2, 204.089878) first.
+  EXPECT_TRUE(run.standardOutput.contains("\n195.0877\t1\tC8H10N4O2\t194.080376\t"));
+  EXPECT_TRUE(run.standardOutput.contains("\n205.0972\t1\tC11H12N2O2\t204.089878\t"));
+}
+
+// Masses from 100 to 700 Da in steps of 3.7: four jobs give the bytes of
+// one in every format.
+TEST(FormulaMassesFile, FourJobsGiveTheBytesOfOne) {
+  QByteArray masses;
+  for (int i = 0; i < 160; ++i) masses += QByteArray::number(100 + 3.7 * i, 'f', 4) + (i % 7 ? " " : "\n");
+  for (const char* format : {"tsv", "csv", "json"}) {
+    const QStringList arguments{"formula", "--masses-file", "-", "--top", "3", "--format", format};
+    const CliRun one = RunCli(arguments + QStringList{"--jobs", "1"}, masses);
+    const CliRun four = RunCli(arguments + QStringList{"--jobs", "4"}, masses);
+    EXPECT_EQ(one.exitStatus, 0) << format << one.standardError.toStdString();
+    EXPECT_GT(one.standardOutput.count('\n'), 160) << format;
+    EXPECT_TRUE(four.standardOutput == one.standardOutput) << format;
+  }
+  const CliRun json = RunCli({"formula", "--masses-file", "-", "--top", "1", "--format", "json", "--jobs", "4"}, masses);
+  const QJsonDocument document = QJsonDocument::fromJson(json.standardOutput);
+  ASSERT_TRUE(document.isArray());
+  ASSERT_EQ(document.array().size(), 160);
+  EXPECT_EQ(document.array()[1].toObject()[u"query"].toString(), "103.7000");
+  EXPECT_EQ(document.array()[1].toObject()[u"observed"].toDouble(), 103.7);
+}
+
+TEST(FormulaMassesFile, EveryMassIsReadBeforeAnyIsSearched) {
+  struct Case {
+    QByteArray masses;
+    QString message;
+  };
+  const Case cases[] = {{"195.0877 abc 205.0972\n", "--masses-file: standard input: \"abc\" (mass 2) is not a positive number"},
+                        {"200\n-5\n", "--masses-file: standard input: \"-5\" (mass 2) is not a positive number"},
+                        {"200 nan", "--masses-file: standard input: \"nan\" (mass 2) is not a positive number"},
+                        {" \n\t\n", "--masses-file: standard input holds no mass"}};
+  for (const Case& c : cases) {
+    const CliRun run = RunCli({"formula", "--masses-file", "-"}, c.masses);
+    EXPECT_EQ(run.exitStatus, 2) << c.masses.toStdString();
+    EXPECT_TRUE(run.standardOutput.isEmpty()) << c.masses.toStdString();
+    EXPECT_EQ(run.standardError, ErrorLines("formula", {c.message}));
+  }
+}
+
 struct RefusalCase {
   const char* name;
   QStringList arguments;
@@ -145,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "--tolerance: The tolerance \"5\" cannot be used: the unit is missing (ppm, Da or mDa)."},
         RefusalCase{"ZeroTolerance", {"--mass", "200", "--tolerance", "0ppm"},
                     "--tolerance: \"0ppm\" allows no error at all; give more than 0"},
-        RefusalCase{"NoMass", {"--top", "3"}, "--mass or --mz is needed"},
+        RefusalCase{"NoMass", {"--top", "3"}, "--mass, --mz or --masses-file is needed"},
+        RefusalCase{"MassesFileAndMass", {"--masses-file", "m.txt", "--mass", "200"},
+                    "--masses-file: and --mass: give one of them, not both"},
+        RefusalCase{"MassesFileAndSpectrum", {"--masses-file", "m.txt", "--mz", "195.0877", "--ion", "[M+H]+", "--spectrum", "x.mgf"},
+                    "--masses-file: and --mz: give one of them, not both"},
+        RefusalCase{"MassesFileAndProductIons", {"--masses-file", "m.txt", "--ion", "[M+H]+", "--ms2", "x.mgf"},
+                    "--masses-file: and --ms2: give one of them, not both"},
         RefusalCase{"BothMasses", {"--mass", "200", "--mz", "201", "--ion", "[M+H]+"},
                     "--mass and --mz: give one of them, not both"},
         RefusalCase{"MzWithoutIon", {"--mz", "201"}, "--mz: needs --ion, the ion whose m/z it is"},
