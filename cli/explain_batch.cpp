@@ -23,6 +23,57 @@ Expected<explain::ExplainRequest> MakeExplainRequest(const ExplainOptions& optio
   return request;
 }
 
+namespace {
+
+// The polarities that a file's spectra state, without decoding their peaks.
+class PolarityScan : public spectra::SpectrumHandler {
+ public:
+  explicit PolarityScan(const std::optional<spectra::SpectrumSelector>& selector) : selector_(selector) {}
+  bool Wants(const spectra::Spectrum& description) override {
+    if (!selector_ || selector_->Matches(description)) {
+      positive = positive || description.polarity == spectra::Polarity::kPositive;
+      negative = negative || description.polarity == spectra::Polarity::kNegative;
+    }
+    return false;
+  }
+  spectra::Flow Take(spectra::Spectrum) override { return spectra::Flow::kContinue; }
+  bool positive = false;
+  bool negative = false;
+
+ private:
+  const std::optional<spectra::SpectrumSelector>& selector_;
+};
+
+Failure ModeFailure(const QString& fault) {
+  return OptionFailure("--mode", fault + QStringLiteral("; give --mode positive or --mode negative"));
+}
+
+}  // namespace
+
+Expected<void> TakeModeFromFiles(ExplainOptions& options, const std::optional<spectra::SpectrumSelector>& selector) {
+  if (!options.list.mode.empty()) return {};
+  const std::vector<std::string> files = options.files.empty() ? std::vector<std::string>{kStandardInputArgument}
+                                                               : options.files;
+  PolarityScan scan(selector);
+  std::optional<Failure> unread;
+  for (const std::string& file : files) {
+    if (NamesStandardInput(file))
+      return ModeFailure(QStringLiteral("the polarity of standard input is not known before it is read"));
+    // A file that does not read is named by the reading that follows, among others.
+    const auto read = spectra::ReadSpectra(ArgumentPath(file), scan);
+    if (!read && !unread) unread = read.failure();
+  }
+  if (!scan.positive && !scan.negative && unread) return *unread;
+  const bool one = files.size() == 1;
+  const QString what = one ? ArgumentPath(files.front()) : QStringLiteral("the files");
+  if (scan.positive && scan.negative)
+    return ModeFailure(QStringLiteral("%1 %2 positive-mode and negative-mode spectra").arg(what, one ? "holds" : "hold"));
+  if (!scan.positive && !scan.negative)
+    return ModeFailure(QStringLiteral("%1 %2 no polarity").arg(what, one ? "states" : "state"));
+  options.list.mode = scan.positive ? "positive" : "negative";
+  return {};
+}
+
 void AddToleranceOption(CLI::App& command, ExplainOptions& options) {
   command
       .add_option("--tolerance", options.tolerance,

@@ -46,6 +46,11 @@ struct ExplainOptions {
 // its boxes; the failure names the option.
 Expected<explain::ExplainRequest> MakeExplainRequest(const ExplainOptions& options);
 
+// Without --mode, the mode that the spectra of the files (those the
+// selector lets through) state: refused, naming --mode, when they state none,
+// when they state both, and for standard input, which is read only once.
+Expected<void> TakeModeFromFiles(ExplainOptions& options, const std::optional<spectra::SpectrumSelector>& selector);
+
 // The options of the request that explain and summary both take, with the
 // defaults in their help.
 void AddToleranceOption(CLI::App& command, ExplainOptions& options);

@@ -92,7 +92,10 @@ struct ExplainWork {
   QString Separator() const { return format == explain::ReportFormat::kCsv ? QStringLiteral(",") : QStringLiteral("\t"); }
 };
 
-CommandOutcome RunExplain(const ExplainOptions& options) {
+CommandOutcome RunExplain(ExplainOptions options) {
+  std::optional<spectra::SpectrumSelector> selector;
+  if (options.spectrum) selector = spectra::SpectrumSelector::FromText(ArgumentText(*options.spectrum));
+  if (const auto mode = TakeModeFromFiles(options, selector); !mode) return Refusal(mode.message());
   auto request = MakeExplainRequest(options);
   if (!request) return Refusal(request.message());
   const explain::ReportFormat format = options.format == "csv"    ? explain::ReportFormat::kCsv
@@ -122,8 +125,6 @@ CommandOutcome RunExplain(const ExplainOptions& options) {
     if (!loaded) return Refusal(OptionFailure("--library", loaded.message()).message);
     library = std::move(*loaded);
   }
-  std::optional<spectra::SpectrumSelector> selector;
-  if (options.spectrum) selector = spectra::SpectrumSelector::FromText(ArgumentText(*options.spectrum));
   const std::vector<std::string> files = options.files.empty() ? std::vector<std::string>{kStandardInputArgument}
                                                                : options.files;
   // With several files every row says which one it comes from.
@@ -173,7 +174,7 @@ Subcommand AddExplainCommand(CLI::App& parent) {
                       "Spectrum files (MGF, MSP, MassBank, peak list, mzML, mzXML, spectrum texts of Paste MS); - or none for "
                       "standard input.")
       ->type_name(kFileTypeName);
-  AddIonListOptions(*command, options->list);
+  AddIonListOptions(*command, options->list, true);
   AddToleranceOption(*command, *options);
   command->add_option("--mass", options->mass, "The neutral monoisotopic mass M, when it is known.")->type_name("M");
   command->add_option("--formula", options->formula,

@@ -256,6 +256,64 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"PrecursorNotANumber", {"--precursor", "x"}, "--precursor: \"x\" is not a positive number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Without --mode the spectra's polarity is the mode: the same output as with
+// that mode given, or a refusal that names --mode where they do not decide it.
+struct ModeCase {
+  const char* name;
+  QStringList arguments;  // files and options, without --mode
+  const char* mode;       // the mode they state, or null
+  QString message;        // of the refusal, with no mode
+};
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
+class ExplainModeFromFiles : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ExplainModeFromFiles, IsTheirPolarity) {
+  const ModeCase& c = GetParam();
+  QStringList arguments{"explain"};
+  for (const QString& argument : c.arguments)
+    arguments << (argument.endsWith(".txt") || argument.endsWith(".mgf") ? TestDataPath(argument) : argument);
+  const CliRun run = RunCli(arguments, "");
+  if (c.mode != nullptr) {
+    const CliRun given = RunCli(arguments + QStringList{"--mode", c.mode}, "");
+    ASSERT_EQ(given.exitStatus, 0) << given.standardError.toStdString();
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+    EXPECT_EQ(run.standardOutput.toStdString(), given.standardOutput.toStdString());
+  } else {
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(run.standardOutput.isEmpty());
+    EXPECT_EQ(run.standardError, ErrorLines("explain", {QString(c.message).replace("DATA/", TestDataPath("x").chopped(1))}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExplainModeFromFiles,
+    ::testing::Values(
+        ModeCase{"ChargeOfAnMgf", {"sucrose_ammonium.mgf"}, "positive", {}},
+        ModeCase{"IonModeOfARecordInJson", {"glucose_acetate_massbank.txt", "--format", "json"}, "negative", {}},
+        ModeCase{"TheSpectrumChosenOfAMixedFile", {"explain_run.mgf", "--spectrum", "3"}, "negative", {}},
+        ModeCase{"TwoFilesOfOneMode", {"sucrose_ammonium.mgf", "caffeine_adducts.txt"}, "positive", {}},
+        ModeCase{"AMixedFile",
+                 {"explain_run.mgf"},
+                 nullptr,
+                 "--mode: DATA/explain_run.mgf holds positive-mode and negative-mode spectra; give --mode positive or "
+                 "--mode negative"},
+        ModeCase{"TwoFilesOfTwoModes",
+                 {"sucrose_ammonium.mgf", "glucose_acetate_massbank.txt"},
+                 nullptr,
+                 "--mode: the files hold positive-mode and negative-mode spectra; give --mode positive or --mode "
+                 "negative"},
+        ModeCase{"APeakList",
+                 {"caffeine_adducts.txt"},
+                 nullptr,
+                 "--mode: DATA/caffeine_adducts.txt states no polarity; give --mode positive or --mode negative"},
+        ModeCase{"StandardInput",
+                 {"-"},
+                 nullptr,
+                 "--mode: the polarity of standard input is not known before it is read; give --mode positive or "
+                 "--mode negative"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ExplainCommand, AnIonListOfOnesOwnAndItsFaults) {
   QTemporaryDir folder;
   const QString list = folder.filePath("ions.txt");

@@ -6,8 +6,11 @@
 
 namespace velmora::cli {
 
-void AddIonListOptions(CLI::App& command, IonListOptions& options) {
-  AddModeOption(command, options.mode);
+void AddIonListOptions(CLI::App& command, IonListOptions& options, bool modeFromFiles) {
+  CLI::Option* mode = AddModeOption(command, options.mode);
+  if (modeFromFiles)
+    mode->required(false)->description(
+        "Ion mode: positive or negative; without it, the polarity that the spectra of the files state.");
   command
       .add_option("--ions", options.ions,
                   "An ion list of one's own: one ion a line in bracket notation, then an optional prior (0 to 1); "

@@ -20,7 +20,8 @@ struct IonListOptions {
   std::optional<std::string> maxMultimer;
 };
 
-void AddIonListOptions(CLI::App& command, IonListOptions& options);
+// modeFromFiles: --mode may be left out, for the polarity of the spectra.
+void AddIonListOptions(CLI::App& command, IonListOptions& options, bool modeFromFiles = false);
 
 spectra::Polarity ModePolarity(const std::string& mode);
 

@@ -40,6 +40,22 @@ TEST(FormulaCommand, CandidatesOfAnIonAsTheSearchGivesThem) {
   EXPECT_TRUE(run.standardError.isEmpty());
 }
 
+// The short forms of the field name the ion as its bracket notation does.
+TEST(FormulaCommand, AnIonInTheShortFormsOfTheField) {
+  const CliRun bracket = RunCli({"formula", "--mz", "195.0877", "--ion", "[M+H]+", "--top", "3"});
+  ASSERT_EQ(bracket.exitStatus, 0) << bracket.standardError.toStdString();
+  for (const char* shortForm : {"M+H", "M+H+", "[M+H]"}) {
+    SCOPED_TRACE(shortForm);
+    const CliRun run = RunCli({"formula", "--mz", "195.0877", "--ion", shortForm, "--top", "3"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+    EXPECT_EQ(run.standardOutput.toStdString(), bracket.standardOutput.toStdString());
+  }
+  // Sodiated caffeine, 194.080376 + 22.989218.
+  const CliRun sodium = RunCli({"formula", "--mz", "217.069594", "--ion", "M+Na", "--top", "1"});
+  EXPECT_EQ(sodium.exitStatus, 0) << sodium.standardError.toStdString();
+  EXPECT_TRUE(sodium.standardOutput.contains("\n1\tC8H10N4O2\t194.080376\t")) << sodium.standardOutput.toStdString();
+}
+
 TEST(FormulaCommand, NeutralMassInCsvAndJson) {
   const CliRun csv = RunCli({"formula", "--mass", "180.0634", "--format", "csv", "--top", "0"});
   EXPECT_EQ(csv.exitStatus, 0);

@@ -72,7 +72,10 @@ struct SummaryWork {
   }
 };
 
-CommandOutcome RunSummary(const SummaryOptions& options) {
+CommandOutcome RunSummary(SummaryOptions options) {
+  std::optional<spectra::SpectrumSelector> selector;
+  if (options.explain.spectrum) selector = spectra::SpectrumSelector::FromText(ArgumentText(*options.explain.spectrum));
+  if (const auto mode = TakeModeFromFiles(options.explain, selector); !mode) return Refusal(mode.message());
   auto request = MakeExplainRequest(options.explain);
   if (!request) return Refusal(request.message());
   const explain::ReportFormat format =
@@ -82,8 +85,6 @@ CommandOutcome RunSummary(const SummaryOptions& options) {
   std::optional<formula::Decomposer> decomposer;
   if (options.formulas)
     decomposer = *formula::Decomposer::Create(*formula::ParseElementRanges(QStringView(formula::kDefaultElementRanges)));
-  std::optional<spectra::SpectrumSelector> selector;
-  if (options.explain.spectrum) selector = spectra::SpectrumSelector::FromText(ArgumentText(*options.explain.spectrum));
   const std::vector<std::string> files = options.explain.files.empty()
                                              ? std::vector<std::string>{kStandardInputArgument}
                                              : options.explain.files;
@@ -110,7 +111,7 @@ Subcommand AddSummaryCommand(CLI::App& parent) {
   command->add_option("FILE", options->explain.files,
                       "Spectrum files (MGF, MSP, MassBank, peak list, mzML, mzXML); - or none for standard input.")
       ->type_name(kFileTypeName);
-  AddIonListOptions(*command, options->explain.list);
+  AddIonListOptions(*command, options->explain.list, true);
   AddToleranceOption(*command, options->explain);
   command->add_option("--precursor", options->explain.precursor,
                       "The precursor m/z of MS2 spectra, for files that do not give it.")

@@ -85,6 +85,12 @@ TEST(UserList, ReplacesTheShippedListWithItsOwnIons) {
   EXPECT_DOUBLE_EQ((*list)[2].prior, 0.1);  // the prior of an ion given without one
 }
 
+TEST(UserList, TheShortFormsOfTheFieldReadAsTheirBracketNotation) {
+  const auto list = ReadIonList(u"M+H 1\nM+Na+ 0.4\n[M+NH4] 0.3\n2M+Na\nM+2H 0.2\n"_qs, u"mine.txt"_qs, Polarity::kPositive);
+  ASSERT_TRUE(list.ok()) << list.message().toStdString();
+  EXPECT_EQ(Notations(*list), (std::vector<std::string>{"[M+H]+", "[M+Na]+", "[M+NH4]+", "[2M+Na]+", "[M+2H]2+"}));
+}
+
 TEST(UserList, ExtendsTheShippedListAndLaterPriorsCount) {
   const auto list = ReadIonList(u"include default\n[M+Hac-H]- 0.9\n[M+I]- 0.05\n", u"mine.txt"_qs,
                                 Polarity::kNegative);
