@@ -1,8 +1,14 @@
 #include "ion_species.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
+#include <cstdint>
 #include <cstdlib>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velmora::chemistry {
@@ -82,22 +88,160 @@ constexpr std::size_t kMaxVisits = 4000;
 
 static_assert(kTerms[kProtonTerm].formula[0] == 'H' && kTerms[kProtonTerm].formula[1] == 0);
 
-const std::vector<Formula>& TermFormulas() {
-  static const std::vector<Formula> formulas = [] {
-    std::vector<Formula> all;
-    for (const Term& term : kTerms) all.push_back(*ParseFormula(QString::fromLatin1(term.formula)));
-    return all;
+// The elements of the terms and what each term holds of them, by index; the
+// elements of the terms come first in every search, so that one bit per
+// element says which of them a node still has to give.
+struct TermTable {
+  std::vector<std::string> symbols;
+  std::array<std::vector<std::pair<int, int>>, kTerms.size()> counts;
+  std::array<std::uint32_t, kTerms.size()> masks{};
+  std::vector<int> most_gained;  // the most of an element that one term holds
+  std::vector<int> most_lost;    // the same over the terms that may be lost
+  // The fewest units, gained or lost, that add up to a change of the terms'
+  // elements, for every change of at most kClearingUnits units, by its key.
+  static constexpr int kClearingUnits = 3;
+  std::vector<int> key_offsets;
+  std::vector<int> key_shifts;
+  std::unordered_map<std::uint64_t, int> fewest_units;
+
+  // The key of a change of the terms' elements; none when it is too large
+  // for the changes kept.
+  std::optional<std::uint64_t> Key(const std::vector<int>& counts) const {
+    std::uint64_t key = 0;
+    for (std::size_t e = 0; e < key_offsets.size(); ++e) {
+      const int shifted = counts[e] + key_offsets[e];
+      if (shifted < 0 || shifted > 2 * key_offsets[e]) return std::nullopt;
+      key |= static_cast<std::uint64_t>(shifted) << key_shifts[e];
+    }
+    return key;
+  }
+};
+
+const TermTable& Terms() {
+  static const TermTable table = [] {
+    TermTable t;
+    for (std::size_t i = 0; i < kTerms.size(); ++i) {
+      const Formula formula = *ParseFormula(QString::fromLatin1(kTerms[i].formula));
+      for (const ElementCount& e : formula.Counts()) {
+        const auto at = std::find(t.symbols.begin(), t.symbols.end(), e.symbol);
+        const int index = static_cast<int>(at - t.symbols.begin());
+        if (at == t.symbols.end()) t.symbols.push_back(e.symbol);
+        t.counts[i].emplace_back(index, e.count);
+        t.masks[i] |= std::uint32_t{1} << index;
+      }
+    }
+    t.most_gained.assign(t.symbols.size(), 0);
+    t.most_lost.assign(t.symbols.size(), 0);
+    for (std::size_t i = 0; i < kTerms.size(); ++i) {
+      for (const auto& [index, count] : t.counts[i]) {
+        t.most_gained[index] = std::max(t.most_gained[index], count);
+        if (kTerms[i].canLose) t.most_lost[index] = std::max(t.most_lost[index], count);
+      }
+    }
+    int shift = 0;
+    for (std::size_t e = 0; e < t.symbols.size(); ++e) {
+      const int offset = TermTable::kClearingUnits * std::max(t.most_gained[e], t.most_lost[e]);
+      t.key_offsets.push_back(offset);
+      t.key_shifts.push_back(shift);
+      shift += static_cast<int>(std::bit_width(static_cast<unsigned>(2 * offset)));
+    }
+    assert(shift <= 64);
+    // Every multiset of at most kClearingUnits signed units, each once.
+    std::vector<std::pair<std::size_t, int>> steps;
+    for (std::size_t i = 0; i < kTerms.size(); ++i) {
+      steps.emplace_back(i, 1);
+      if (kTerms[i].canLose) steps.emplace_back(i, -1);
+    }
+    std::vector<int> sum(t.symbols.size(), 0);
+    auto add = [&](auto& self, std::size_t from, int units) -> void {
+      if (units > 0) {
+        const auto [at, inserted] = t.fewest_units.emplace(*t.Key(sum), units);
+        if (!inserted) at->second = std::min(at->second, units);
+      }
+      if (units == TermTable::kClearingUnits) return;
+      for (std::size_t j = from; j < steps.size(); ++j) {
+        for (const auto& [index, count] : t.counts[steps[j].first]) sum[index] += steps[j].second * count;
+        self(self, j, units + 1);
+        for (const auto& [index, count] : t.counts[steps[j].first]) sum[index] -= steps[j].second * count;
+      }
+    };
+    add(add, 0, 0);
+    return t;
   }();
-  return formulas;
+  return table;
 }
 
-// The term counts of a node of the search, hashed for the set of nodes seen.
-struct UnitsHash {
-  std::size_t operator()(const std::array<int, kTerms.size()>& units) const {
-    std::size_t hash = 0;
-    for (const int count : units) hash = hash * 1000003u ^ static_cast<std::size_t>(static_cast<unsigned>(count));
-    return hash;
+// A node of the search by its term counts. A node holds at most
+// kMaxTermUnits units, so a count fits in five bits and the counts of a node
+// in two words; the high bit of the second marks a key in use.
+struct NodeKey {
+  std::uint64_t low = 0;
+  std::uint64_t high = std::uint64_t{1} << 63;
+  friend bool operator==(const NodeKey&, const NodeKey&) = default;
+
+  static constexpr std::size_t kLowTerms = 12;
+  static_assert(kLowTerms * 5 <= 64 && (kTerms.size() - kLowTerms) * 5 < 63 && 2 * kMaxTermUnits < 32);
+
+  // The key of the start: every count 0, stored as kMaxTermUnits.
+  static NodeKey Start() {
+    NodeKey key;
+    for (std::size_t i = 0; i < kTerms.size(); ++i) key.Step(i, kMaxTermUnits);
+    return key;
   }
+  void Step(std::size_t term, int sign) {
+    if (term < kLowTerms)
+      low += static_cast<std::uint64_t>(static_cast<std::int64_t>(sign)) << (5 * term);
+    else
+      high += static_cast<std::uint64_t>(static_cast<std::int64_t>(sign)) << (5 * (term - kLowTerms));
+  }
+};
+
+// The nodes seen so far: open-addressed, grown by doubling.
+class SeenNodes {
+ public:
+  std::size_t size() const { return size_; }
+
+  // False when the node was there already.
+  bool Insert(const NodeKey& key) {
+    if (2 * (size_ + 1) > slots_.size()) Grow();
+    std::size_t at = Hash(key) & (slots_.size() - 1);
+    while (slots_[at].high != 0) {
+      if (slots_[at] == key) return false;
+      at = (at + 1) & (slots_.size() - 1);
+    }
+    slots_[at] = key;
+    ++size_;
+    return true;
+  }
+
+ private:
+  static NodeKey Empty() {
+    NodeKey key;
+    key.high = 0;
+    return key;
+  }
+
+  static std::size_t Hash(const NodeKey& key) {
+    std::uint64_t h = key.low * 0x9E3779B97F4A7C15u ^ key.high;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h);
+  }
+
+  void Grow() {
+    std::vector<NodeKey> old(std::max<std::size_t>(64, 2 * slots_.size()), Empty());
+    old.swap(slots_);
+    for (const NodeKey& key : old) {
+      if (key.high == 0) continue;
+      std::size_t at = Hash(key) & (slots_.size() - 1);
+      while (slots_[at].high != 0) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = key;
+    }
+  }
+
+  std::vector<NodeKey> slots_;
+  std::size_t size_ = 0;
 };
 
 struct Decomposition {
@@ -155,39 +299,42 @@ QString Write(const IonSpecies& ion, const Decomposition& d) {
   return text;
 }
 
-// Searches the decompositions of the net change into terms, cheapest first
-// by bound, on counts per element rather than on formulas: the search visits
-// thousands of nodes for an ion like [M+H-C6H10O5]+.
+// Searches the decompositions of the net change into terms, depth first with
+// a bound, on counts per element rather than on formulas: the search visits
+// thousands of nodes for an ion like [M+H-C6H10O5]+. The node at hand is kept
+// in the members, with what of each element it still has to give.
 class Decomposer {
  public:
   explicit Decomposer(const IonSpecies& ion) : ion_(ion) {
-    auto index_of = [this](const std::string& symbol) {
-      for (std::size_t i = 0; i < symbols_.size(); ++i)
-        if (symbols_[i] == symbol) return static_cast<int>(i);
-      symbols_.push_back(symbol);
-      return static_cast<int>(symbols_.size() - 1);
-    };
-    for (const Formula& formula : TermFormulas()) {
-      std::vector<std::pair<int, int>> counts;
-      for (const ElementCount& e : formula.Counts()) counts.emplace_back(index_of(e.symbol), e.count);
-      terms_.push_back(std::move(counts));
+    const TermTable& table = Terms();
+    symbols_ = table.symbols;
+    residual_.assign(symbols_.size(), 0);
+    for (const ElementCount& e : ion.delta.Counts()) {
+      const auto index = static_cast<std::size_t>(std::find(symbols_.begin(), symbols_.end(), e.symbol) - symbols_.begin());
+      if (index == symbols_.size()) {
+        symbols_.push_back(e.symbol);
+        residual_.push_back(0);
+      }
+      Change(index, e.count);
     }
-    std::vector<std::pair<int, int>> delta;
-    for (const ElementCount& e : ion.delta.Counts()) delta.emplace_back(index_of(e.symbol), e.count);
-    start_.assign(symbols_.size(), 0);
-    for (const auto& [index, count] : delta) start_[index] = count;
+    start_ = residual_;
   }
 
   QString Best() {
-    std::array<int, kTerms.size()> units{};
-    std::vector<int> residual = start_;
-    Visit(units, residual, 0, 0, 0);
+    FirstBound();
+    Visit();
+    // The nodes of the first bound come again when the search reaches them.
+    std::sort(best_units_.begin(), best_units_.end());
+    best_units_.erase(std::unique(best_units_.begin(), best_units_.end()), best_units_.end());
+    const TermTable& table = Terms();
     QString best;
     for (const auto& candidate : best_units_) {
+      std::vector<int> left = start_;
+      for (std::size_t i = 0; i < kTerms.size(); ++i)
+        for (const auto& [index, count] : table.counts[i]) left[index] -= candidate[i] * count;
       Decomposition d;
       d.units = candidate;
-      d.leftover = ion_.delta;
-      for (std::size_t i = 0; i < kTerms.size(); ++i) d.leftover.Add(TermFormulas()[i], -candidate[i]);
+      for (std::size_t e = 0; e < symbols_.size(); ++e) d.leftover.Add(symbols_[e], left[e]);
       const QString text = Write(ion_, d);
       if (best.isEmpty() || text < best) best = text;
     }
@@ -195,56 +342,142 @@ class Decomposer {
   }
 
  private:
-  void Visit(std::array<int, kTerms.size()>& units, std::vector<int>& residual, int unit_count, int proton_units,
-             int charge) {
-    // A large change has many decompositions; past this many the best one
-    // found stands (the order of the search is fixed, so it is always the same).
-    if (seen_.size() >= kMaxVisits || !seen_.insert(units).second) return;
-    bool gains = false;
-    bool losses = false;
-    for (const int count : residual) {
-      gains = gains || count > 0;
-      losses = losses || count < 0;
+  void Change(std::size_t element, int by) {
+    const int before = residual_[element];
+    const int after = before + by;
+    residual_[element] = after;
+    gains_ += int(after > 0) - int(before > 0);
+    losses_ += int(after < 0) - int(before < 0);
+    if (element < 32) {
+      const std::uint32_t bit = std::uint32_t{1} << element;
+      gained_mask_ = after > 0 ? gained_mask_ | bit : gained_mask_ & ~bit;
+      lost_mask_ = after < 0 ? lost_mask_ | bit : lost_mask_ & ~bit;
     }
-    const int cost = unit_count + kLeftoverCost * (int(gains) + int(losses)) +
-                     (charge != ion_.charge ? kChargeMismatchCost : 0);
-    if (cost < best_cost_) {
-      best_cost_ = cost;
-      best_units_.clear();
-    }
-    if (cost == best_cost_) best_units_.push_back(units);
-    // Another unit costs at least one, and cannot beat the best with fewer.
-    if (unit_count + 1 > best_cost_ || unit_count >= kMaxTermUnits || !(gains || losses)) return;
+  }
+
+  void Step(std::size_t term, int sign) {
+    units_[term] += sign;
+    key_.Step(term, sign);
+    for (const auto& [index, count] : Terms().counts[term]) Change(static_cast<std::size_t>(index), -sign * count);
+    unit_count_ += std::abs(units_[term]) - std::abs(units_[term] - sign);
+    if (term == kProtonTerm) proton_units_ = std::abs(units_[term]);
+    charge_ += sign * kTerms[term].charge;
+  }
+
+  int Cost() const {
+    return unit_count_ + kLeftoverCost * (int(gains_ > 0) + int(losses_ > 0)) +
+           (charge_ != ion_.charge ? kChargeMismatchCost : 0);
+  }
+
+  // Calls step(term, sign) for every unit that the node may take next.
+  template <typename Next>
+  void ForEachStep(Next next) const {
+    const TermTable& table = Terms();
     for (std::size_t i = 0; i < kTerms.size(); ++i) {
       for (const int sign : {1, -1}) {
         if (sign < 0 && !kTerms[i].canLose) continue;
-        if (units[i] * sign < 0) continue;  // never gain and lose the same term
+        if (units_[i] * sign < 0) continue;  // never gain and lose the same term
         // The proton may stand against the net change ("[M+H-C6H10O5]+" gains
         // one although the ion has fewer hydrogens than M), as long as the
         // protons stay near the charge; every other term must be there to be
         // taken, which keeps the search small.
-        const bool proton = i == kProtonTerm;
-        if (!proton) {
-          bool present = true;
-          for (const auto& [index, count] : terms_[i]) present = present && residual[index] * sign >= 1;
-          if (!present) continue;
-        } else if (proton_units + 1 > std::abs(ion_.charge) + 2) {
+        if (i != kProtonTerm) {
+          if ((table.masks[i] & ~(sign > 0 ? gained_mask_ : lost_mask_)) != 0) continue;
+        } else if (proton_units_ + 1 > std::abs(ion_.charge) + 2) {
           continue;
         }
-        units[i] += sign;
-        for (const auto& [index, count] : terms_[i]) residual[index] -= sign * count;
-        Visit(units, residual, unit_count + 1, proton_units + (proton ? 1 : 0), charge + sign * kTerms[i].charge);
-        for (const auto& [index, count] : terms_[i]) residual[index] += sign * count;
-        units[i] -= sign;
+        next(i, sign);
       }
     }
   }
 
+  // The cheapest of the start and the nodes one unit below it, as the first
+  // best: the search may then cut from the start on what cannot reach it,
+  // and these nodes stand even when the search stops before it reaches them.
+  void FirstBound() {
+    best_cost_ = Cost();
+    if (gains_ == 0 && losses_ == 0) return;
+    for (const bool keep : {false, true}) {
+      ForEachStep([&](std::size_t i, int sign) {
+        Step(i, sign);
+        best_cost_ = std::min(best_cost_, Cost());
+        if (keep && Cost() == best_cost_) best_units_.push_back(units_);
+        Step(i, -sign);
+      });
+    }
+  }
+
+  void Visit() {
+    // A large change has many decompositions; past this many the best one
+    // found stands (the order of the search is fixed, so it is always the same).
+    if (seen_.size() >= kMaxVisits || !seen_.Insert(key_)) return;
+    const int cost = Cost();
+    if (cost < best_cost_) {
+      best_cost_ = cost;
+      best_units_.clear();
+    }
+    if (cost == best_cost_) best_units_.push_back(units_);
+    // No node below costs less than the bound: the search below it cannot
+    // beat the best, nor tie with it.
+    if (unit_count_ >= kMaxTermUnits || (gains_ == 0 && losses_ == 0) || unit_count_ + CostBelow() > best_cost_)
+      return;
+    ForEachStep([&](std::size_t i, int sign) {
+      Step(i, sign);
+      Visit();
+      Step(i, -sign);
+    });
+  }
+
+  // A lower bound on what the units below the node add to its cost: one unit
+  // at least, and each leftover that stays is paid for. A leftover used up
+  // takes gained units (or lost ones) enough for what is left of each
+  // element, each unit holding at most the most of it that a term holds.
+  int CostBelow() const {
+    constexpr int kUnreachable = 1 << 20;
+    constexpr int kMostBelow = 1 + 2 * kLeftoverCost;
+    if (unit_count_ + kMostBelow <= best_cost_) return kMostBelow;  // within the best whatever is left
+    const TermTable& table = Terms();
+    int gained = 0;
+    int lost = 0;
+    for (std::size_t e = 0; e < residual_.size(); ++e) {
+      const int count = residual_[e];
+      const int most_gained = e < table.most_gained.size() ? table.most_gained[e] : 0;
+      const int most_lost = e < table.most_lost.size() ? table.most_lost[e] : 0;
+      if (count > 0)
+        gained = std::max(gained, most_gained > 0 ? (count + most_gained - 1) / most_gained : kUnreachable);
+      else if (count < 0)
+        lost = std::max(lost, most_lost > 0 ? (-count + most_lost - 1) / most_lost : kUnreachable);
+    }
+    // What the fewest units that use up every leftover at once must be,
+    // from the changes kept, when the leftovers are of the terms' elements.
+    int clearing = gained + lost;
+    if (clearing < kUnreachable) {
+      const auto key = table.Key(residual_);
+      const auto fewest = key ? table.fewest_units.find(*key) : table.fewest_units.end();
+      clearing = std::max(clearing, fewest != table.fewest_units.end() ? fewest->second : TermTable::kClearingUnits + 1);
+    }
+    auto units = [this](int needed) {
+      return unit_count_ + std::max(1, needed) <= kMaxTermUnits ? std::max(1, needed) : kUnreachable;
+    };
+    return std::min({units(clearing), units(gained) + kLeftoverCost, units(lost) + kLeftoverCost, kMostBelow});
+  }
+
   const IonSpecies& ion_;
-  std::vector<std::string> symbols_;
-  std::vector<std::vector<std::pair<int, int>>> terms_;
+  std::vector<std::string> symbols_;  // the terms' elements, then the others of the change
   std::vector<int> start_;
-  std::unordered_set<std::array<int, kTerms.size()>, UnitsHash> seen_;
+  // The node at hand.
+  std::array<int, kTerms.size()> units_{};
+  NodeKey key_ = NodeKey::Start();
+  std::vector<int> residual_;
+  int gains_ = 0;   // elements left over to gain
+  int losses_ = 0;  // and to lose
+  std::uint32_t gained_mask_ = 0;  // the same of the terms' elements, by bit
+  std::uint32_t lost_mask_ = 0;
+  int unit_count_ = 0;
+  int proton_units_ = 0;
+  int charge_ = 0;
+
+  SeenNodes seen_;
   int best_cost_ = 1 << 20;
   std::vector<std::array<int, kTerms.size()>> best_units_;
 };

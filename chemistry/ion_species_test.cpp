@@ -155,7 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
                     NotationCase{"TrimerSodium", "[3M+Na]+", "[3M+Na]+"},
                     NotationCase{"DimerProton", " [2M+H]+ ", "[2M+H]+"},
                     NotationCase{"Chloride", "[M+Cl]-", "[M+Cl]-"},
-                    NotationCase{"HexoseResidueLoss", "[M-C6H10O5+H]+", "[M+H-C6H10O5]+"}),
+                    NotationCase{"HexoseResidueLoss", "[M-C6H10O5+H]+", "[M+H-C6H10O5]+"},
+                    NotationCase{"MethanolCluster", "[M+3CH3OH+NH4]+", "[M+3MeOH+NH4]+"},
+                    NotationCase{"MixedCluster", "[M+ACN+2MeOH+Na]+", "[M+ACN+2MeOH+Na]+"},
+                    NotationCase{"ClusterFewestTerms", "[M+2ACN+3MeOH+H]+", "[M+ACN+IsoProp+Hac+NH4]+"},
+                    NotationCase{"ClusterWithFormulaRest", "[M+3MeOH+K+ACN]+", "[M+C5H11KO3+NH4]+"},
+                    // Three terms and a loss cost more than one and a formula.
+                    NotationCase{"HexoseResidueGain", "[M+C6H10O5+Na]+", "[M+C6H10O5+Na]+"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanonicalNotation, DifferentIonsDiffer) {

@@ -1,7 +1,8 @@
 // The explanation's speed: unknown M on a crowded 1,000-peak spectrum with
 // the shipped positive list (multimers to 3, charges to 3), on a typical
-// small MS1 spectrum, and a 100,000-spectrum MGF of MS2 spectra (as MGF
-// files of that size are) read alone and read and explained.
+// small MS1 spectrum, a 100,000-spectrum MGF of MS2 spectra (as MGF
+// files of that size are) read alone and read and explained, and a generated
+// ion list of large neutral clusters read and named.
 
 #include "explainer.h"
 #include "spectrum_reading.h"
@@ -117,6 +118,20 @@ void BM_ReadAndExplainMgf100000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadAndExplainMgf100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Three carriers with up to 20 acetonitrile and methanol units: 630 ions of
+// one charge and molecule, each change large enough that naming it searches.
+void BM_ReadGeneratedIonList(benchmark::State& state) {
+  const QString text = QStringLiteral("carrier +H\ncarrier +Na\ncarrier +K\ngain ACN 0-40\ngain MeOH 1-40\nlimit 20\n");
+  std::size_t ions = 0;
+  for (auto _ : state) {
+    const auto list = ReadIonList(text, QStringLiteral("ions.txt"), spectra::Polarity::kPositive, IonLimits{1, 1});
+    ions = list->size();
+    benchmark::DoNotOptimize(list->data());
+  }
+  state.counters["ions"] = static_cast<double>(ions);
+}
+BENCHMARK(BM_ReadGeneratedIonList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::explain

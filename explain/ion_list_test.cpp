@@ -199,5 +199,27 @@ TEST(GeneratedList, NeutralTotalLimit) {
   EXPECT_EQ(list->size(), 6u);
 }
 
+TEST(GeneratedList, LargeClustersEachNamedOnce) {
+  // Three carriers of one charge, 0-19 acetonitrile with 1-20 methanol and
+  // at most 20 units in all: 3 x (20 + 19 + ... + 1) = 630 ions, each a
+  // change of its own, so 630 notations that read back to their ions.
+  const auto list = ReadIonList(u"carrier +H\ncarrier +Na\ncarrier +K\ngain ACN 0-40\ngain MeOH 1-40\nlimit 20\n",
+                                u"gen.txt"_qs, Polarity::kPositive, IonLimits{1, 1});
+  ASSERT_TRUE(list.ok()) << list.message().toStdString();
+  EXPECT_EQ(list->size(), 630u);
+  std::set<QString> notations;
+  for (const IonEntry& entry : *list) {
+    notations.insert(entry.notation);
+    const auto again = chemistry::ParseIonSpecies(entry.notation);
+    ASSERT_TRUE(again.ok()) << entry.notation.toStdString();
+    EXPECT_EQ(*again, entry.species) << entry.notation.toStdString();
+  }
+  EXPECT_EQ(notations.size(), 630u);
+  // The largest, 19 acetonitrile and a methanol on sodium, is one carrier
+  // and the rest as a formula: of those, the first in text order.
+  ASSERT_NE(Find(*list, "[M+19ACN+MeOH+Na]+"), nullptr);
+  EXPECT_EQ(Find(*list, "[M+19ACN+MeOH+Na]+")->notation.toStdString(), "[M+C39H57N18NaO+NH4]+");
+}
+
 }  // namespace
 }  // namespace velmora::explain
