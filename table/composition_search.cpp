@@ -1,31 +1,23 @@
 #include "composition_search.h"
 
-#include "byte_copy.h"
 #include "conversions.h"
+#include "fit_lines.h"
 #include "reach_grid.h"
 #include "reach_hull.h"
 #include "reach_lattice.h"
-#include "composition_text.h"
-
-#include <QByteArray>
-#include <QStringEncoder>
+#include "search_progress_meter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
-#include <string>
-#include <type_traits>
 #include <utility>
 
 namespace velmora {
 
-using search_detail::AppendCount;
 using search_detail::Box;
-using search_detail::CompositionText;
-using search_detail::LineBuffer;
+using search_detail::FitLines;
+using search_detail::ProgressMeter;
 using search_detail::ReachGrid;
 
 namespace {
@@ -35,13 +27,8 @@ namespace {
 // a whole number of at most this magnitude.
 constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53
 
-// The longest a search goes without telling its progress.
-constexpr std::chrono::milliseconds kProgressInterval{250};
-
 // Observed values spanning less than this are found by direct index.
 constexpr std::int64_t kDirectTargetRange = std::int64_t{1} << 20;
-// Rows with at most this many counts keep their result line terms ready.
-constexpr std::int64_t kReadyTermSpan = 64;
 
 std::optional<std::int64_t> ComparableWhole(double value) {
   if (!(std::fabs(value) <= kExactWholeLimit) || std::floor(value) != value) return std::nullopt;
@@ -75,11 +62,6 @@ struct RowData {
   std::int64_t hi = 0;
   std::int64_t mass = 0;
   std::int64_t charge = 0;
-  std::string nameBytes;           // the name in the result file's encoding
-  std::vector<std::string> terms;      // TAB (after row 0), count and name, from hi down
-  std::vector<std::string> lastTerms;  // the same with the line end, for the last row
-  QString name;
-  std::string nameUtf8;  // for output lines kept as UTF-8
 };
 
 // Where the pairs that a row must reach stand: a grid read at an offset, so
@@ -98,30 +80,10 @@ class CompositionSearch {
  public:
   CompositionSearch(const SpeciesTable& table, const SearchInputs& inputs, CompositionSink& sink,
                     const SearchOptions& options)
-      : inputs_(inputs), sink_(sink), options_(options) {
+      : inputs_(inputs), sink_(sink), options_(options), lines_(table) {
     rows_.reserve(table.rows.size());
-    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-    for (const AdductSpecies& species : table.rows) {
-      RowData row;
-      row.lo = species.minCount;
-      row.hi = species.maxCount;
-      row.mass = species.mass;
-      row.charge = species.charge;
-      // The file's encoding is ASCII-compatible and stateless, so encoding
-      // each name once and joining the bytes gives the bytes of the line.
-      row.nameBytes = QByteArray(encoder.encode(species.name)).toStdString();
-      row.name = species.name;
-      row.nameUtf8 = species.name.toUtf8().toStdString();
-      if (row.lo <= row.hi && row.hi - row.lo < kReadyTermSpan) {
-        for (std::int64_t count = row.hi; count >= row.lo; --count) {
-          std::string term = rows_.empty() ? std::string() : std::string(1, '\t');
-          AppendCount(term, count);
-          row.terms.push_back(term + row.nameBytes);
-          row.lastTerms.push_back(term + row.nameBytes + "\r\n");
-        }
-      }
-      rows_.push_back(std::move(row));
-    }
+    for (const AdductSpecies& species : table.rows)
+      rows_.push_back({species.minCount, species.maxCount, species.mass, species.charge});
   }
 
   SearchSummary Run() {
@@ -167,17 +129,7 @@ class CompositionSearch {
         targetByMass_[static_cast<std::size_t>(targetValues_[i] - targetValues_.front())] = static_cast<int>(i);
       }
     }
-    pieceLeads_.reserve(inputs_.pieces.size());
-    for (const ObservedPiece& piece : inputs_.pieces) pieceLeads_.push_back(piece.text + u' ');
-    utf8Output_ = sink_.TakesUtf8Output();
-    if (utf8Output_) {
-      // Piece, composition and closing meet at a blank, a "[" and a "]":
-      // converted apart they give the bytes of the whole line.
-      for (const QString& lead : pieceLeads_) pieceLeadsUtf8_.push_back(lead.toUtf8().toStdString());
-    }
-    closing_ = (chargeNumber_ < 0 ? QStringLiteral("]-") : QStringLiteral("]+")) + PlainNumberText(chargeNumber_) +
-               QStringLiteral("\r\n");
-    closingUtf8_ = closing_.toUtf8().toStdString();
+    lines_.Prepare(inputs_, chargeNumber_, sink_.TakesUtf8Output());
     limitPlusOne_ = inputs_.typeLimit + 1;
     return true;
   }
@@ -331,8 +283,11 @@ class CompositionSearch {
     massSums_.assign(levels, 0);
     chargeSums_.assign(levels, 0);
     speciesCounts_.assign(levels, 0);
-    lineEnds_.assign(levels, 0);
-    PrepareProgress();
+    lines_.Start();
+    std::vector<ProgressMeter::Span> spans;
+    spans.reserve(rows_.size());
+    for (const RowData& row : rows_) spans.push_back({row.lo, row.hi});
+    progress_.emplace(spans, options_.progress);
 
     if (n == 0) {
       EnterRow(0);
@@ -347,7 +302,7 @@ class CompositionSearch {
           summary_.stopped = true;
           return;
         }
-        TimedProgress(r);
+        progress_->NowAndThen(r, counts_, summary_);
       }
       const RowData& row = rows_[r];
       std::int64_t count = counts_[r] - 1;
@@ -373,8 +328,8 @@ class CompositionSearch {
       massSums_[r + 1] = massSums_[r] + row.mass * count;
       chargeSums_[r + 1] = chargeSums_[r] + row.charge * count;
       speciesCounts_[r + 1] = speciesCounts_[r] + (count != 0 ? 1 : 0);
-      SetTerm(r, count);
-      if (progressSlot_[r] >= 0) ReportProgress(r);
+      lines_.SetTerm(r, count);
+      if (progress_->CountsAt(r)) progress_->AtCount(r, counts_, summary_);
       EnterRow(r + 1);
       if (r + 1 < n) {
         ++r;
@@ -395,8 +350,7 @@ class CompositionSearch {
     const std::int64_t baseMass = massSums_[n];
     const std::int64_t baseCharge = chargeSums_[n];
     const std::int64_t baseSpecies = speciesCounts_[n];
-    const std::size_t prefix = lineEnds_[n];
-    const bool reportsProgress = progressSlot_[n] >= 0;
+    const bool reportsProgress = progress_->CountsAt(n);
     std::int64_t completed = 0;
     for (std::int64_t count = counts_[n] - 1; count >= lowest; --count) {
       const std::int64_t mass = baseMass + row.mass * count;
@@ -405,104 +359,31 @@ class CompositionSearch {
       ++completed;
       if (reportsProgress) {
         counts_[n] = count;
-        ReportProgress(n);
+        progress_->AtCount(n, counts_, summary_);
       }
       const int target = charge == chargeNumber_ ? FindTarget(mass) : -1;
       if (target < 0) {
         if ((++tick_ & 1023U) == 0) {
           if (StopRequested()) break;
-          TimedProgress(n);
+          progress_->NowAndThen(n, counts_, summary_);
         }
         continue;
       }
       counts_[n] = count;
-      // The last term comes with the line end, ready to write.
-      line_.Truncate(prefix);
-      if (!row.lastTerms.empty()) {
-        line_.append(row.lastTerms[static_cast<std::size_t>(row.hi - count)]);
-      } else {
-        if (n > 0) line_.append("\t", 1);
-        AppendCount(line_, count);
-        line_.append(row.nameBytes);
-        line_.append("\r\n", 2);
-      }
-      CompositionChanged(n);
-      WriteFits(static_cast<std::size_t>(target), baseSpecies + (count != 0 ? 1 : 0));
+      lines_.SetLastTerm(n, count);
+      const bool listed = static_cast<double>(baseSpecies + (count != 0 ? 1 : 0)) <= limitPlusOne_;
+      const int* pieces = targetPieces_.data();
+      lines_.Write(sink_, pieces + targetStarts_[static_cast<std::size_t>(target)],
+                   pieces + targetStarts_[static_cast<std::size_t>(target) + 1], listed, counts_, summary_);
       // A sink may set the stop flag itself: heed it before the next fit.
       if (StopRequested()) break;
-      if ((++tick_ & 1023U) == 0) TimedProgress(n);
+      if ((++tick_ & 1023U) == 0) progress_->NowAndThen(n, counts_, summary_);
     }
     summary_.nodesVisited += completed;
     summary_.compositionsCompleted += completed;
     if (StopRequestedAfterLeaf()) return false;
     counts_[n] = lowest - 1;
     return true;
-  }
-
-  // The row's term in the result line. The composition text waits until a
-  // fit is listed: most visited rows never show in one.
-  void SetTerm(std::size_t r, std::int64_t count) {
-    CompositionChanged(r);
-    const RowData& row = rows_[r];
-    line_.Truncate(lineEnds_[r]);
-    if (!row.terms.empty()) {
-      line_.append(row.terms[static_cast<std::size_t>(row.hi - count)]);
-    } else {
-      if (r > 0) line_.append("\t", 1);
-      AppendCount(line_, count);
-      line_.append(row.nameBytes);
-    }
-    lineEnds_[r + 1] = line_.size();
-  }
-
-  void CompositionChanged(std::size_t r) {
-    if (textComposition_) textComposition_->Changed(r);
-    if (utf8Composition_) utf8Composition_->Changed(r);
-  }
-
-  // Made at the first listed fit: most searches list few, many none.
-  template <class Composition, class Name>
-  std::unique_ptr<Composition> MakeComposition(Name RowData::*name) const {
-    std::vector<typename Composition::Row> rows;
-    rows.reserve(rows_.size());
-    for (const RowData& row : rows_) rows.push_back({row.lo, row.hi, row.*name});
-    return std::make_unique<Composition>(std::move(rows));
-  }
-
-  // Writes the lines of a composition that fits the pieces of one observed
-  // value; line_ holds its result line with the line end.
-  void WriteFits(std::size_t target, std::int64_t speciesCount) {
-    const bool listed = static_cast<double>(speciesCount) <= limitPlusOne_;
-    const QString* composition = nullptr;
-    const LineBuffer* compositionUtf8 = nullptr;
-    if (listed && utf8Output_) {
-      if (!utf8Composition_) utf8Composition_ = MakeComposition<Utf8Composition>(&RowData::nameUtf8);
-      compositionUtf8 = &utf8Composition_->Build(counts_);
-    } else if (listed) {
-      if (!textComposition_) textComposition_ = MakeComposition<TextComposition>(&RowData::name);
-      composition = &textComposition_->Build(counts_);
-    }
-    const QByteArrayView line(line_.data(), static_cast<qsizetype>(line_.size()));
-    for (int i = targetStarts_[target]; i < targetStarts_[target + 1]; ++i) {
-      sink_.ResultLine(line);
-      ++summary_.fitCount;
-      if (!listed) continue;
-      const auto piece = static_cast<std::size_t>(targetPieces_[static_cast<std::size_t>(i)]);
-      if (utf8Output_) {
-        outputUtf8_.Truncate(0);
-        outputUtf8_.append(pieceLeadsUtf8_[piece]);
-        outputUtf8_.append(compositionUtf8->data(), compositionUtf8->size());
-        outputUtf8_.append(closingUtf8_);
-        sink_.OutputLineUtf8(QByteArrayView(outputUtf8_.data(), static_cast<qsizetype>(outputUtf8_.size())));
-      } else {
-        output_.resize(0);
-        output_.append(pieceLeads_[piece]);
-        output_.append(*composition);
-        output_.append(closing_);
-        sink_.OutputLine(output_);
-      }
-      ++summary_.resultCount;
-    }
   }
 
   // The index of the observed value equal to the mass, or -1.
@@ -517,67 +398,10 @@ class CompositionSearch {
     return static_cast<int>(found - targetValues_.begin());
   }
 
-  // Progress is read from the first rows that have a choice: how far each
-  // has counted down, each weighted by the share of the rows before it.
-  struct ProgressRow {
-    std::size_t row;
-    double share;  // 1 / product of the spans of this row and the ones before
-  };
-
-  // The thousandths come from three rows, checked at every count they
-  // enter; the reports in between read more rows, so that a search over
-  // very wide rows still shows it moves.
-  void PrepareProgress() {
-    progressSlot_.assign(rows_.size(), -1);
-    double share = 1;
-    for (std::size_t r = 0; r < rows_.size() && fineProgressRows_.size() < 16; ++r) {
-      const double span = static_cast<double>(rows_[r].hi - rows_[r].lo + 1);
-      if (span <= 1) continue;
-      share /= span;
-      if (progressRows_.size() < 3) {
-        progressSlot_[r] = static_cast<int>(progressRows_.size());
-        progressRows_.push_back({r, share});
-      }
-      fineProgressRows_.push_back({r, share});
-    }
-  }
-
-  double FractionDone(std::size_t r, const std::vector<ProgressRow>& rows) const {
-    double done = 0;
-    for (const ProgressRow& progressRow : rows) {
-      if (progressRow.row > r) break;
-      done += static_cast<double>(rows_[progressRow.row].hi - counts_[progressRow.row]) * progressRow.share;
-    }
-    return std::min(done, 1.0);
-  }
-
-  void Report(double done) {
-    lastReport_ = std::chrono::steady_clock::now();
-    reported_ = std::max(reported_, done);
-    options_.progress(SearchProgress{reported_, summary_.fitCount, summary_.resultCount});
-  }
-
-  // Each time the fraction grows by a thousandth.
-  void ReportProgress(std::size_t r) {
-    if (!options_.progress) return;
-    const double done = FractionDone(r, progressRows_);
-    const int permille = static_cast<int>(done * 1000);
-    if (permille > reportedPermille_) {
-      reportedPermille_ = permille;
-      Report(done);
-    }
-  }
-
-  // And now and then in between, for the fits found while the fraction
-  // stands still (a search over very wide rows).
-  void TimedProgress(std::size_t r) {
-    if (!options_.progress || std::chrono::steady_clock::now() - lastReport_ < kProgressInterval) return;
-    Report(FractionDone(r, fineProgressRows_));
-  }
-
   const SearchInputs& inputs_;
   CompositionSink& sink_;
   const SearchOptions& options_;
+  FitLines lines_;
   std::vector<RowData> rows_;
   SearchSummary summary_;
 
@@ -587,8 +411,6 @@ class CompositionSearch {
   std::vector<int> targetStarts_;           // pieces of value i: targetStarts_[i] .. targetStarts_[i+1]-1
   std::vector<int> targetByMass_;           // value index by mass - lowest value, for a small span
   std::vector<int> targetPieces_;           // piece indices, in text order within a value
-  std::vector<QString> pieceLeads_;         // piece text and the blank after it
-  QString closing_;                         // "]+1" and CR LF: the charge sum of every fit
 
   std::vector<Box> domains_;
   std::vector<std::unique_ptr<ReachGrid>> grids_;
@@ -605,24 +427,7 @@ class CompositionSearch {
   std::vector<std::int64_t> massSums_;
   std::vector<std::int64_t> chargeSums_;
   std::vector<std::int64_t> speciesCounts_;
-  std::vector<std::size_t> lineEnds_;
-  LineBuffer line_;  // the result line of rows 0..r, in the file's encoding
-  using TextComposition = CompositionText<QString, QString>;
-  using Utf8Composition = CompositionText<LineBuffer, std::string>;
-  bool utf8Output_ = false;  // the sink takes its output lines as UTF-8
-  std::unique_ptr<TextComposition> textComposition_;
-  std::unique_ptr<Utf8Composition> utf8Composition_;
-  std::vector<std::string> pieceLeadsUtf8_;
-  std::string closingUtf8_;
-  QString output_;
-  LineBuffer outputUtf8_;
-
-  std::vector<int> progressSlot_;
-  std::vector<ProgressRow> progressRows_;
-  std::vector<ProgressRow> fineProgressRows_;
-  int reportedPermille_ = -1;
-  double reported_ = 0;  // the fraction last reported, which never goes back
-  std::chrono::steady_clock::time_point lastReport_;
+  std::optional<ProgressMeter> progress_;  // made as the enumeration begins
   std::uint32_t tick_ = 0;
 };
 
