@@ -89,6 +89,35 @@ TEST_F(RunWindowTest, AClickOnTheChromatogramShowsTheScanThere) {
   window->close();
 }
 
+TEST_F(RunWindowTest, TheChromatogramZoomsAndPansAsTheSpectrumPlotDoes) {
+  auto window = OpenShortRun();
+  auto* plot = FindControl<ChromatogramPlot>(window.get(), "chromatogramPlot");
+  const int chosen = plot->chosenScan();
+  const int y = plot->height() / 2;
+  // A drag from 11 s to 13 s shows that range and picks no scan.
+  const QPoint from(plot->ViewXOf(11), y), to(plot->ViewXOf(13), y);
+  QTest::mousePress(plot->viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(plot->viewport(), to);
+  QTest::mouseRelease(plot->viewport(), Qt::LeftButton, {}, to);
+  EXPECT_NEAR(plot->VisibleRange().first, 11, 0.1);
+  EXPECT_NEAR(plot->VisibleRange().second, 13, 0.1);
+  EXPECT_EQ(plot->chosenScan(), chosen);
+  // The right button drags the range along: 1 s to the left moves it 1 s on.
+  QTest::mousePress(plot->viewport(), Qt::RightButton, {}, QPoint(plot->ViewXOf(12.5), y));
+  QTest::mouseMove(plot->viewport(), QPoint(plot->ViewXOf(11.5), y));
+  QTest::mouseRelease(plot->viewport(), Qt::RightButton, {}, QPoint(plot->ViewXOf(11.5), y));
+  EXPECT_NEAR(plot->VisibleRange().first, 12, 0.1);
+  EXPECT_NEAR(plot->VisibleRange().second, 14, 0.1);
+  // Minus widens about the middle, by the wheel's step of 1.25.
+  QTest::keyClick(plot, Qt::Key_Minus);
+  EXPECT_NEAR(plot->VisibleRange().second - plot->VisibleRange().first, 2.5, 0.1);
+  // A double click shows the whole run, 10 s to 16 s.
+  QTest::mouseDClick(plot->viewport(), Qt::LeftButton, {}, to);
+  EXPECT_LT(plot->VisibleRange().first, 10);
+  EXPECT_GT(plot->VisibleRange().second, 16);
+  window->close();
+}
+
 TEST_F(RunWindowTest, ABadToleranceIsNamedAndTheScanShownStays) {
   auto window = OpenShortRun();
   const viewer::SharedAnswer before = window->scanExplanation();

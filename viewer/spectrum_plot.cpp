@@ -2,6 +2,7 @@
 
 #include "answer_text.h"
 #include "label_layout.h"
+#include "range_chart_view.h"
 
 #include <QApplication>
 #include <QChart>
@@ -28,9 +29,7 @@ constexpr std::array<QRgb, 8> kHypothesisColours = {0x1f77b4, 0xd62728, 0x2ca02c
                                                      0xff7f0e, 0x8c564b, 0xe377c2, 0x17becf};
 
 constexpr int kPickRadius = 6;       // pixels around a stick that still pick it
-constexpr int kDragThreshold = 4;    // pixels a press moves before it is a drag
 constexpr double kHeadroom = 1.2;    // room above the tallest peak for its label
-constexpr double kWheelStep = 1.25;  // zoom factor of one notch of the wheel
 constexpr double kIsotopeMarkSize = 7;  // pixels across the dot on an isotope peak
 constexpr int kIntensityTicks = 5;    // about this many steps up the intensity axis
 
@@ -40,14 +39,6 @@ QString LabelFormatFor(double step) {
          : step >= 0.01 ? QStringLiteral("%.2f") : QStringLiteral("%.3f");
 }
 
-// 1, 2 or 5 times a power of ten, the tick steps a reader counts in.
-double NiceStep(double rough) {
-  if (!(rough > 0)) return 1;
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  const double scaled = rough / power;
-  return (scaled < 1.5 ? 1 : scaled < 3.5 ? 2 : scaled < 7.5 ? 5 : 10) * power;
-}
-
 QColor UnexplainedColour(const QPalette& palette) {
   const bool dark = palette.color(QPalette::Base).lightness() < 128;
   return dark ? QColor(0x80, 0x80, 0x80) : QColor(0xa0, 0xa0, 0xa0);
@@ -55,7 +46,7 @@ QColor UnexplainedColour(const QPalette& palette) {
 
 }  // namespace
 
-SpectrumPlot::SpectrumPlot(QWidget* parent) : QChartView(parent) {
+SpectrumPlot::SpectrumPlot(QWidget* parent) : RangeChartView(parent) {
   auto* chart = new QChart;
   chart->legend()->hide();
   chart->setAnimationOptions(QChart::NoAnimation);
@@ -69,11 +60,7 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QChartView(parent) {
   chart->addAxis(axisX_, Qt::AlignBottom);
   chart->addAxis(axisY_, Qt::AlignLeft);
   setChart(chart);
-  setRenderHint(QPainter::Antialiasing);
-  setRubberBand(QChartView::NoRubberBand);
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
-  setDragMode(QGraphicsView::NoDrag);
 
   highlight_ = new QLineSeries;
   isotopeMarks_ = new QScatterSeries;
@@ -81,8 +68,6 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QChartView(parent) {
   isotopeMarks_->setMarkerSize(kIsotopeMarkSize);
   hint_ = new QGraphicsSimpleTextItem(chart);
   hint_->setZValue(20);
-  band_ = new QRubberBand(QRubberBand::Rectangle, viewport());
-  band_->hide();
 
   connect(chart, &QChart::plotAreaChanged, this, [this] {
     PlaceLabels();
@@ -295,7 +280,7 @@ void SpectrumPlot::ShowRange(double from, double to) {
   }
   axisX_->setTickType(QValueAxis::TicksDynamic);
   axisX_->setTickAnchor(0);
-  const double interval = NiceStep((to - from) / 6);
+  const double interval = RoundTickStep((to - from) / 6);
   axisX_->setTickInterval(interval);
   axisX_->setLabelFormat(LabelFormatFor(interval));
   axisX_->setRange(from, to);
@@ -305,18 +290,6 @@ void SpectrumPlot::ShowRange(double from, double to) {
 void SpectrumPlot::ResetZoom() {
   const auto [from, to] = FullRange();
   ShowRange(from, to);
-}
-
-void SpectrumPlot::ZoomBy(double factor, std::optional<double> about) {
-  const auto [from, to] = VisibleRange();
-  const double centre = about.value_or((from + to) / 2);
-  ShowRange(centre - (centre - from) / factor, centre + (to - centre) / factor);
-}
-
-void SpectrumPlot::PanBy(double fraction) {
-  const auto [from, to] = VisibleRange();
-  const double shift = fraction * (to - from);
-  ShowRange(from + shift, to + shift);
 }
 
 void SpectrumPlot::FitIntensityAxis() {
@@ -329,7 +302,7 @@ void SpectrumPlot::FitIntensityAxis() {
   // Round ticks up to the top of the tallest peak shown, with room above it
   // for its label.
   const double reach = top > 0 ? top * kHeadroom : absolute_ ? 1.0 : 100.0;
-  const double step = NiceStep(reach / kIntensityTicks);
+  const double step = RoundTickStep(reach / kIntensityTicks);
   axisY_->setTickInterval(step);
   axisY_->setLabelFormat(LabelFormatFor(step));
   axisY_->setRange(0, reach);
@@ -367,7 +340,7 @@ QStringList SpectrumPlot::VisibleLabels() const {
   return texts;
 }
 
-double SpectrumPlot::MzAt(double viewX) const {
+double SpectrumPlot::ValueAt(double viewX) const {
   const QPointF scene = mapToScene(QPoint(static_cast<int>(viewX), 0));
   return chart()->mapToValue(chart()->mapFromScene(scene), highlight_).x();
 }
@@ -418,123 +391,21 @@ QString SpectrumPlot::PeakToolTip(int peak) const {
   return lines.join(QLatin1Char('\n'));
 }
 
-void SpectrumPlot::mousePressEvent(QMouseEvent* event) {
-  const bool pan = event->button() == Qt::MiddleButton || event->button() == Qt::RightButton ||
-                   (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
-  if (pan) {
-    panFrom_ = event->position().toPoint();
-    setCursor(Qt::ClosedHandCursor);
-    event->accept();
-    return;
-  }
-  if (event->button() == Qt::LeftButton) {
-    pressAt_ = event->position().toPoint();
-    dragged_ = false;
-    event->accept();
-    return;
-  }
-  QChartView::mousePressEvent(event);
-}
-
-void SpectrumPlot::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  if (panFrom_) {
-    const double shift = MzAt(panFrom_->x()) - MzAt(at.x());
-    const auto [from, to] = VisibleRange();
-    ShowRange(from + shift, to + shift);
-    panFrom_ = at;
-    event->accept();
-    return;
-  }
-  if (pressAt_) {
-    if (!dragged_ && std::abs(at.x() - pressAt_->x()) >= kDragThreshold) dragged_ = true;
-    if (dragged_) {
-      // A horizontal band: the m/z range is what a spectrum is zoomed by;
-      // the intensity axis follows the peaks in it.
-      const QRect area = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();
-      band_->setGeometry(QRect(QPoint(std::min(at.x(), pressAt_->x()), area.top()),
-                               QPoint(std::max(at.x(), pressAt_->x()), area.bottom())));
-      band_->show();
-    }
-    event->accept();
-    return;
-  }
-  const int peak = PeakAt(at);
+void SpectrumPlot::Hovered(QMouseEvent* event) {
+  const int peak = PeakAt(event->position().toPoint());
   if (peak >= 0)
     QToolTip::showText(event->globalPosition().toPoint(), PeakToolTip(peak), this);
   else
     QToolTip::hideText();
-  QChartView::mouseMoveEvent(event);
 }
 
-void SpectrumPlot::mouseReleaseEvent(QMouseEvent* event) {
-  if (panFrom_) {
-    panFrom_.reset();
-    unsetCursor();
-    event->accept();
-    return;
-  }
-  if (pressAt_ && event->button() == Qt::LeftButton) {
-    const QPoint at = event->position().toPoint();
-    if (dragged_) {
-      band_->hide();
-      const double a = MzAt(pressAt_->x());
-      const double b = MzAt(at.x());
-      ShowRange(std::min(a, b), std::max(a, b));
-    } else {
-      const int peak = PeakAt(at);
-      if (peak >= 0) emit peakClicked(peak);
-    }
-    pressAt_.reset();
-    dragged_ = false;
-    event->accept();
-    return;
-  }
-  QChartView::mouseReleaseEvent(event);
-}
-
-void SpectrumPlot::mouseDoubleClickEvent(QMouseEvent* event) {
-  ResetZoom();
-  event->accept();
-}
-
-void SpectrumPlot::wheelEvent(QWheelEvent* event) {
-  const double steps = event->angleDelta().y() / 120.0;
-  if (steps == 0) {
-    event->ignore();
-    return;
-  }
-  ZoomBy(std::pow(kWheelStep, steps), MzAt(event->position().x()));
-  event->accept();
-}
-
-void SpectrumPlot::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-      ZoomBy(kWheelStep);
-      break;
-    case Qt::Key_Minus:
-      ZoomBy(1 / kWheelStep);
-      break;
-    case Qt::Key_Left:
-      PanBy(-0.2);
-      break;
-    case Qt::Key_Right:
-      PanBy(0.2);
-      break;
-    case Qt::Key_Home:
-      ResetZoom();
-      break;
-    default:
-      QChartView::keyPressEvent(event);
-      return;
-  }
-  event->accept();
+void SpectrumPlot::Clicked(const QPoint& at) {
+  const int peak = PeakAt(at);
+  if (peak >= 0) emit peakClicked(peak);
 }
 
 void SpectrumPlot::changeEvent(QEvent* event) {
-  QChartView::changeEvent(event);
+  RangeChartView::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
     ApplyPalette();
     const auto range = VisibleRange();
@@ -544,22 +415,7 @@ void SpectrumPlot::changeEvent(QEvent* event) {
 }
 
 void SpectrumPlot::ApplyPalette() {
-  // The chart follows the window's palette, so a dark desktop gets a dark plot.
-  const QPalette& pal = palette();
-  QChart* chart = this->chart();
-  chart->setBackgroundBrush(pal.brush(QPalette::Base));
-  chart->setBackgroundPen(Qt::NoPen);
-  for (QValueAxis* axis : {axisX_, axisY_}) {
-    axis->setLabelsBrush(pal.brush(QPalette::Text));
-    axis->setTitleBrush(pal.brush(QPalette::Text));
-    axis->setLinePenColor(pal.color(QPalette::Text));
-    QColor grid = pal.color(QPalette::Text);
-    grid.setAlpha(40);
-    axis->setGridLineColor(grid);
-    axis->setLabelsFont(font());
-    axis->setTitleFont(font());
-  }
-  setBackgroundBrush(pal.brush(QPalette::Base));
+  PaintChartFromPalette(*this, {axisX_, axisY_});
 }
 
 }  // namespace velmora::viewer

@@ -11,16 +11,13 @@
 // intensities as measured by a switch; either way its ticks are round
 // numbers and it fits the peaks in the m/z range shown.
 //
-// Mouse: drag to zoom into an m/z range, wheel to zoom about the pointer,
-// middle or right drag (or Shift and drag) to pan, double-click to show the
-// whole spectrum again, click on a peak to pick it. Keys: + and - zoom,
-// Left and Right pan, Home shows everything.
+// Zoomed and panned along m/z as every RangeChartView is; a click on a
+// peak picks it, and the pointer over one shows what it is.
 
 #include "answer.h"
+#include "range_chart_view.h"
 
-#include <QChartView>
 #include <QColor>
-#include <QPoint>
 #include <QPointer>
 
 #include <optional>
@@ -28,13 +25,12 @@
 
 class QGraphicsSimpleTextItem;
 class QLineSeries;
-class QRubberBand;
 class QScatterSeries;
 class QValueAxis;
 
 namespace velmora::viewer {
 
-class SpectrumPlot : public QChartView {
+class SpectrumPlot : public RangeChartView {
   Q_OBJECT
 
  public:
@@ -71,23 +67,18 @@ class SpectrumPlot : public QChartView {
   // What the tooltip of a peak says.
   QString PeakToolTip(int peak) const;
 
-  // The m/z range shown, and the whole spectrum's.
-  std::pair<double, double> VisibleRange() const;
-  void ShowRange(double from, double to);
-  void ResetZoom();
-  void ZoomBy(double factor, std::optional<double> about = std::nullopt);
-  void PanBy(double fraction);
+  // The m/z range shown; everything is the whole spectrum.
+  std::pair<double, double> VisibleRange() const override;
+  void ShowRange(double from, double to) override;
+  void ResetZoom() override;
 
  signals:
   void peakClicked(int peak);
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  double ValueAt(double viewX) const override;
+  void Clicked(const QPoint& at) override;
+  void Hovered(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -101,7 +92,6 @@ class SpectrumPlot : public QChartView {
   void FitIntensityAxis();
   void PlaceLabels();
   void ApplyPalette();
-  double MzAt(double viewX) const;
   // A peak's height on the intensity axis.
   double PlotY(double intensity) const;
   void PlaceHint();
@@ -119,10 +109,6 @@ class SpectrumPlot : public QChartView {
   QGraphicsSimpleTextItem* hint_ = nullptr;
   bool absolute_ = false;
   double basePeak_ = 0;
-  QRubberBand* band_ = nullptr;
-  std::optional<QPoint> pressAt_;
-  std::optional<QPoint> panFrom_;
-  bool dragged_ = false;
 };
 
 }  // namespace velmora::viewer
