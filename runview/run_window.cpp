@@ -8,6 +8,7 @@
 #include "report_table_model.h"
 #include "spectrum_plot.h"
 #include "viewer_settings.h"
+#include "window_parts.h"
 #include "xic_plot.h"
 
 #include <QAction>
@@ -15,16 +16,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -33,31 +30,9 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace velmora::runview {
-namespace {
-
-QTableView* MakeTable(QWidget* parent, const char* name, QAbstractItemModel* model) {
-  auto* table = new QTableView(parent);
-  table->setObjectName(QString::fromLatin1(name));
-  table->setModel(model);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setSortingEnabled(true);
-  table->setAlternatingRowColors(true);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setTabKeyNavigation(false);
-  table->setWordWrap(false);
-  table->verticalHeader()->hide();
-  table->horizontalHeader()->setStretchLastSection(true);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  return table;
-}
-
-}  // namespace
-
 RunWindow::RunWindow(QWidget* parent) : QMainWindow(parent), store_(viewer::OpenViewerSettingsStore()) {
   setObjectName(QStringLiteral("RunWindow"));
   setWindowTitle(QStringLiteral("Run - Velmora"));
@@ -83,30 +58,16 @@ RunWindow::RunWindow(QWidget* parent) : QMainWindow(parent), store_(viewer::Open
   splitter->setSizes({560, 800});
   setCentralWidget(splitter);
 
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("lblStatus"));
-  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName(QStringLiteral("progressWork"));
-  progress_->setMaximumWidth(200);
-  progress_->setTextVisible(false);
-  progress_->hide();
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel_->setObjectName(QStringLiteral("cmdCancel"));
-  cancel_->setToolTip(QStringLiteral("Stop the work (Esc)"));
-  cancel_->hide();
+  const viewer::WorkStatusBar bar = viewer::AddWorkStatusBar(*this, QStringLiteral("Stop the work (Esc)"));
+  status_ = bar.status;
+  progress_ = bar.progress;
+  cancel_ = bar.cancel;
   connect(cancel_, &QPushButton::clicked, this, &RunWindow::CancelWork);
-  statusBar()->addWidget(status_, 1);
-  statusBar()->addPermanentWidget(progress_);
-  statusBar()->addPermanentWidget(cancel_);
 
   BuildMenus();
   LoadSettingsIntoControls();
 
-  const QByteArray geometry = store_->value(QStringLiteral("RunWindow/geometry")).toByteArray();
-  if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(1320, 860);
-  const QByteArray split = store_->value(QStringLiteral("RunWindow/splitter")).toByteArray();
-  if (!split.isEmpty()) splitter->restoreState(split);
+  viewer::RestoreWindowPlace(*this, *store_, QStringLiteral("RunWindow"), *splitter, QSize(1320, 860));
   SetStatus(QStringLiteral("Open an LC-MS run, mzML or mzXML (Ctrl+O), or drop one here."));
 }
 
@@ -257,7 +218,8 @@ QWidget* RunWindow::BuildTablePanel() {
   featureModel_ = new ReportTableModel(this);
   featureProxy_ = new FeatureFilterProxy(this);
   featureProxy_->setSourceModel(featureModel_);
-  featureTable_ = MakeTable(featurePanel, "featureTable", featureProxy_);
+  featureTable_ = viewer::MakeResultTable(featurePanel, "featureTable", featureProxy_,
+                                          QAbstractItemView::SingleSelection);
   featureTable_->sortByColumn(0, Qt::AscendingOrder);
   connect(featureTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RunWindow::OnFeatureChosen);
   featureLayout->addWidget(featureTable_, 1);
@@ -267,7 +229,7 @@ QWidget* RunWindow::BuildTablePanel() {
   groupProxy_ = new QSortFilterProxyModel(this);
   groupProxy_->setSourceModel(groupModel_);
   groupProxy_->setSortRole(ReportTableModel::kSortRole);
-  groupTable_ = MakeTable(splitter, "groupTable", groupProxy_);
+  groupTable_ = viewer::MakeResultTable(splitter, "groupTable", groupProxy_, QAbstractItemView::SingleSelection);
   groupTable_->sortByColumn(0, Qt::AscendingOrder);
   connect(groupTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RunWindow::OnGroupChosen);
   splitter->addWidget(groupTable_);
@@ -372,24 +334,16 @@ void RunWindow::closeEvent(QCloseEvent* event) {
   closing_ = true;
   CancelWork();
   recompute_->stop();
-  store_->setValue(QStringLiteral("RunWindow/geometry"), saveGeometry());
-  if (auto* splitter = findChild<QSplitter*>(QStringLiteral("runSplitter")))
-    store_->setValue(QStringLiteral("RunWindow/splitter"), splitter->saveState());
+  viewer::SaveWindowPlace(*this, *store_, QStringLiteral("RunWindow"),
+                          findChild<QSplitter*>(QStringLiteral("runSplitter")));
   SaveRunSettings(*store_, SettingsFromControls());
   QMainWindow::closeEvent(event);
 }
 
-void RunWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
+void RunWindow::dragEnterEvent(QDragEnterEvent* event) { viewer::AcceptDragOfFiles(event); }
 
 void RunWindow::dropEvent(QDropEvent* event) {
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
-  OpenRunHere(paths);
+  if (const QStringList paths = viewer::TakeDroppedFiles(event); !paths.isEmpty()) OpenRunHere(paths);
 }
 
 }  // namespace velmora::runview

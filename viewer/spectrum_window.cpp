@@ -16,6 +16,7 @@
 #include "ion_list_dialog.h"
 #include "spectrum_list_model.h"
 #include "spectrum_plot.h"
+#include "window_parts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -52,19 +53,8 @@ namespace {
 
 QTableView* MakeTable(QWidget* parent, const char* name, QAbstractItemModel* model,
                       QAbstractItemView::SelectionMode selection) {
-  auto* table = new QTableView(parent);
-  table->setObjectName(QString::fromLatin1(name));
-  table->setModel(model);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(selection);
-  table->setSortingEnabled(true);
-  table->setAlternatingRowColors(true);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setTabKeyNavigation(false);
-  table->setWordWrap(false);
-  table->verticalHeader()->hide();
-  table->horizontalHeader()->setStretchLastSection(true);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  QTableView* table = MakeResultTable(parent, name, model, selection);
+  // Rows as high as their text.
   table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   return table;
 }
@@ -114,33 +104,19 @@ SpectrumWindow::SpectrumWindow(QWidget* parent) : QMainWindow(parent), store_(Op
   splitter->setSizes({360, 900});
   setCentralWidget(splitter);
 
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("lblStatus"));
-  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName(QStringLiteral("progressWork"));
+  const WorkStatusBar bar = AddWorkStatusBar(*this, QStringLiteral("Stop reading (Esc)"));
+  status_ = bar.status;
+  progress_ = bar.progress;
   progress_->setRange(0, 0);
-  progress_->setMaximumWidth(200);
-  progress_->setTextVisible(false);
-  progress_->hide();
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel_->setObjectName(QStringLiteral("cmdCancel"));
-  cancel_->setToolTip(QStringLiteral("Stop reading (Esc)"));
-  cancel_->hide();
+  cancel_ = bar.cancel;
   connect(cancel_, &QPushButton::clicked, this, &SpectrumWindow::CancelWork);
-  statusBar()->addWidget(status_, 1);
-  statusBar()->addPermanentWidget(progress_);
-  statusBar()->addPermanentWidget(cancel_);
 
   BuildMenus();
   LoadSettingsIntoControls();
   SetTabOrder();
   UpdateIonListLabel();
 
-  const QByteArray geometry = store_->value(QStringLiteral("SpectrumWindow/geometry")).toByteArray();
-  if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(1280, 800);
-  const QByteArray split = store_->value(QStringLiteral("SpectrumWindow/splitter")).toByteArray();
-  if (!split.isEmpty()) splitter->restoreState(split);
+  RestoreWindowPlace(*this, *store_, QStringLiteral("SpectrumWindow"), *splitter, QSize(1280, 800));
   SetStatus(QStringLiteral("Open a spectrum file (Ctrl+O), drop one here, or paste a spectrum (Ctrl+V)."));
 }
 
@@ -572,23 +548,17 @@ void SpectrumWindow::closeEvent(QCloseEvent* event) {
   closing_ = true;
   CancelWork();
   recompute_->stop();
-  store_->setValue(QStringLiteral("SpectrumWindow/geometry"), saveGeometry());
-  if (auto* splitter = findChild<QSplitter*>(QStringLiteral("mainSplitter")))
-    store_->setValue(QStringLiteral("SpectrumWindow/splitter"), splitter->saveState());
+  SaveWindowPlace(*this, *store_, QStringLiteral("SpectrumWindow"),
+                  findChild<QSplitter*>(QStringLiteral("mainSplitter")));
   SaveViewerSettings(*store_, SettingsFromControls());
   QMainWindow::closeEvent(event);
 }
 
-void SpectrumWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
+void SpectrumWindow::dragEnterEvent(QDragEnterEvent* event) { AcceptDragOfFiles(event); }
 
 void SpectrumWindow::dropEvent(QDropEvent* event) {
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
+  const QStringList paths = TakeDroppedFiles(event);
   if (paths.isEmpty()) return;
-  event->acceptProposedAction();
   if (const QStringList here = HandOffFiles(paths, FileWindow::kSpectrum); !here.isEmpty()) OpenFiles(here);
 }
 
