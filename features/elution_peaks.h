@@ -11,10 +11,11 @@
 namespace velmora::features {
 
 struct PeakShape {
-  // Heights are smoothed over this many scans on each side (weights 3, 2, 1
-  // for 2), enough to calm the scan-to-scan jitter of a peak's top without
-  // merging two peaks a few scans apart.
-  int smoothing = 2;
+  // Heights are smoothed over this many scans on each side (weights 2, 1
+  // for 1), enough to calm the scan-to-scan jitter of a peak's top without
+  // merging two isomers 3 s apart at two scans a second; two scans a side
+  // merged one pair in twenty (features_xic_comparison).
+  int smoothing = 1;
   // Two maxima stay apart when the smoothed valley between them is below
   // this share of the lower one; above it the dip is jitter on one peak.
   double valleyRatio = 0.7;
