@@ -13,14 +13,19 @@
 namespace velmora::cli {
 namespace {
 
+// The defaults are those of the settings' texts, stated there.
+std::string DefaultText(QString features::FeatureSettingsText::*field) {
+  return (features::FeatureSettingsText{}.*field).toStdString();
+}
+
 struct FeaturesOptions {
   std::string file = kStandardInputArgument;
   std::string mode;
-  std::string tolerance = "10ppm";
+  std::string tolerance = DefaultText(&features::FeatureSettingsText::tolerance);
   std::string rt;
-  std::string minIntensity = "0";
-  std::string minScans = "5";
-  std::string minSnr = "3";
+  std::string minIntensity = DefaultText(&features::FeatureSettingsText::minIntensity);
+  std::string minScans = DefaultText(&features::FeatureSettingsText::minScans);
+  std::string minSnr = DefaultText(&features::FeatureSettingsText::minSnr);
   std::string format = "tsv";
   std::optional<std::string> resultPath;
   FeatureGroupOptions groups;
@@ -92,17 +97,21 @@ Subcommand AddFeaturesCommand(CLI::App& parent) {
       ->check(CLI::IsMember({"positive", "negative"}).description(""))
       ->type_name("positive|negative");
   command->add_option("--tolerance", options->tolerance,
-                      "How far a centroid may lie from its trace's m/z: 10ppm (the default), 0.005Da, 2mDa.")
+                      "How far a centroid may lie from its trace's m/z: " + FeaturesOptions{}.tolerance +
+                          " (the default), 0.005Da, 2mDa.")
       ->type_name("T");
   command->add_option("--rt", options->rt,
                       "Only the scans from FROM to TO seconds (5.2min-5.6min in minutes).")
       ->type_name("FROM-TO");
   command->add_option("--min-intensity", options->minIntensity,
-                      "The lowest apex height of a feature (default 0: the signal-to-noise rule alone).")
+                      "The lowest apex height of a feature (default " + FeaturesOptions{}.minIntensity +
+                          ": the signal-to-noise rule alone).")
       ->type_name("X");
-  command->add_option("--min-scans", options->minScans, "The fewest scans of a feature (default 5).")->type_name("N");
+  command->add_option("--min-scans", options->minScans,
+                      "The fewest scans of a feature (default " + FeaturesOptions{}.minScans + ").")
+      ->type_name("N");
   command->add_option("--min-snr", options->minSnr,
-                      "The lowest apex height over the run's noise level (default 3).")
+                      "The lowest apex height over the run's noise level (default " + FeaturesOptions{}.minSnr + ").")
       ->type_name("X");
   command->add_option("--format", options->format, "tsv (the default), csv or json.")
       ->check(CLI::IsMember({"tsv", "csv", "json"}).description(""))

@@ -34,7 +34,7 @@ void Put(IonList& list, std::map<SpeciesKey, std::size_t>& index, IonEntry entry
 
 IonList ReadShipped(spectra::Polarity polarity) {
   auto list = ReadIonList(DefaultIonListText(polarity), QStringLiteral("the shipped ion list"), polarity,
-                          IonLimits{100, 100});
+                          IonLimits{chemistry::kMaxIonCharge, chemistry::kMaxIonMultimer});
   // The shipped lists are tested; a failure here is a broken build.
   return list.ok() ? *list : IonList{};
 }
@@ -128,7 +128,7 @@ Expected<IonList> ReadIonList(QStringView text, const QString& source, spectra::
       bool highRead = false;
       const int low = range.size() == 2 ? range[0].toInt(&lowRead) : 0;
       const int high = range.size() == 2 ? range[1].toInt(&highRead) : 0;
-      if (!lowRead || !highRead || low < 0 || high < low || high > 100)
+      if (!lowRead || !highRead || low < 0 || high < low || high > kMaxNeutralCount)
         return fail(QStringLiteral("\"%1\" is not a count range such as 0-2").arg(fields[2].toString()));
       const int sign = keyword == u"gain" ? 1 : -1;
       generation.neutrals.push_back(
@@ -136,7 +136,8 @@ Expected<IonList> ReadIonList(QStringView text, const QString& source, spectra::
     } else if (keyword == u"limit") {
       bool read = false;
       const int limit = fields.size() == 2 ? fields[1].toInt(&read) : 0;
-      if (!read || limit < 0 || limit > 100) return fail(QStringLiteral("\"limit\" takes a count from 0 to 100"));
+      if (!read || limit < 0 || limit > kMaxNeutralCount)
+        return fail(QStringLiteral("\"limit\" takes a count from 0 to %1").arg(kMaxNeutralCount));
       generation.maxNeutralUnits = limit;
       limitGiven = true;
     } else {

@@ -74,6 +74,10 @@ struct NeutralChange {
   int maxCount = 0;
 };
 
+// The most times a generated list takes one neutral ("gain ACN 0-100"),
+// and the most neutral units of its "limit".
+inline constexpr int kMaxNeutralCount = 100;
+
 struct IonGeneration {
   std::vector<Carrier> carriers;
   std::vector<NeutralChange> neutrals;
