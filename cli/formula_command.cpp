@@ -7,6 +7,7 @@
 #include "element_ranges.h"
 #include "formula_report.h"
 #include "formula_search.h"
+#include "hypothesis_formulas.h"
 #include "ion_species.h"
 #include "jobs_option.h"
 #include "ordered_work.h"
@@ -281,15 +282,16 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
     const QString path = ArgumentPath(*options.spectrum);
     const auto spectrum = spectra::ReadSpectrum(path, which);
     if (!spectrum) return OptionFault("--spectrum", spectrum.message());
-    const formula::Envelope envelope = formula::FindEnvelope(spectrum->peaks, query.observed, query.ion->charge,
-                                                             query.tolerance.AbsoluteAt(query.observed));
+    const formula::Envelope envelope =
+        formula::SpectrumEnvelope(spectrum->peaks, query.observed, query.ion->charge, query.tolerance);
     if (envelope.empty()) {
       return OptionFault("--spectrum", QStringLiteral("%1: no peak within %2 of m/z %3")
                                            .arg(spectra::SpectrumPlace(path, spectrum->index, spectrum->title),
                                                 chemistry::ToleranceText(query.tolerance),
                                                 QString::number(query.observed, 'f', 4)));
     }
-    query.envelope = envelope;
+    // A lone peak says nothing of the pattern, as in an explanation.
+    if (envelope.size() >= 2) query.envelope = envelope;
     about[u"spectrum"] = spectra::SpectrumPlace(path, spectrum->index, spectrum->title);
     about[u"envelope_peaks"] = static_cast<int>(envelope.size());
   }

@@ -56,6 +56,50 @@ TEST(FormulaCommand, AnIonInTheShortFormsOfTheField) {
   EXPECT_TRUE(sodium.standardOutput.contains("\n1\tC8H10N4O2\t194.080376\t")) << sodium.standardOutput.toStdString();
 }
 
+// Envelopes that the neutron spacing alone misread: a Br2 compound's M+4
+// and M+6 at their 81Br spacings, a sulfur compound's +2 parted into its 34S
+// and 13C2 peaks. The published formula comes first, and an explanation of
+// the same spectrum gives it the same isotope score.
+struct EnvelopeCase {
+  const char* name;
+  const char* file;
+  const char* mz;
+  const char* elements;
+  const char* formula;  // published
+};
+void PrintTo(const EnvelopeCase& c, std::ostream* out) { *out << c.name; }
+
+class FormulaEnvelope : public ::testing::TestWithParam<EnvelopeCase> {};
+
+TEST_P(FormulaEnvelope, ThePublishedFormulaFirstAndScoredAsInAnExplanation) {
+  const EnvelopeCase& c = GetParam();
+  const CliRun run = RunCli({"formula", "--mz", c.mz, "--ion", "[M+H]+", "--spectrum", TestDataPath(c.file),
+                             "--elements", c.elements, "--format", "json", "--top", "3"});
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+  const QJsonArray candidates = QJsonDocument::fromJson(run.standardOutput)[u"candidates"].toArray();
+  ASSERT_FALSE(candidates.isEmpty());
+  EXPECT_EQ(candidates[0][u"formula"].toString().toStdString(), c.formula);
+  if (QString::fromLatin1(c.elements) != QString::fromUtf16(formula::kDefaultElementRanges)) return;
+  const CliRun explained = RunCli({"explain", TestDataPath(c.file), "--formulas", "3", "--format", "json", "--top", "1"});
+  ASSERT_EQ(explained.exitStatus, 0) << explained.standardError.toStdString();
+  const QJsonArray formulas =
+      QJsonDocument::fromJson(explained.standardOutput)[u"spectra"][0][u"hypotheses"][0][u"formulas"].toArray();
+  ASSERT_EQ(formulas.size(), candidates.size());
+  for (qsizetype i = 0; i < formulas.size(); ++i) {
+    EXPECT_EQ(formulas[i][u"formula"], candidates[i][u"formula"]);
+    EXPECT_EQ(formulas[i][u"isotope_score"], candidates[i][u"isotope_score"]);
+    EXPECT_EQ(formulas[i][u"score"], candidates[i][u"score"]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spectra, FormulaEnvelope,
+    ::testing::Values(EnvelopeCase{"AmbroxolTwoBromines", "ambroxol_ms1.mgf", "376.9859", "C0-40H0-80N0-10O0-10Br0-3",
+                                   "C13H18Br2N2O"},
+                      EnvelopeCase{"OmeprazoleSulfurFineStructure", "omeprazole_ms1.mgf", "346.1220",
+                                   "C0-100H0-200N0-20O0-40P0-5S0-5", "C17H19N3O3S"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FormulaCommand, NeutralMassInCsvAndJson) {
   const CliRun csv = RunCli({"formula", "--mass", "180.0634", "--format", "csv", "--top", "0"});
   EXPECT_EQ(csv.exitStatus, 0);

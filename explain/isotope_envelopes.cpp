@@ -111,9 +111,13 @@ class EnvelopeFit {
       envelope.isotopes.insert(envelope.isotopes.end(), halogen.begin(), halogen.end());
     } else {
       std::optional<IsotopePeak> second = Take(2 * chemistry::kCarbon13Spacing, 2, first_ * first_ / 2 + 0.1);
-      if (!second) second = Take(chemistry::kSulfur34Spacing, 2, 2.0);
+      // Resolved, the 34S peak stands beside the 13C2 one: both are the +2.
+      const std::optional<IsotopePeak> sulfur =
+          Take(chemistry::kSulfur34Spacing, 2, 2.0, second ? std::span<const IsotopePeak>(&*second, 1) : std::span<const IsotopePeak>());
+      if (!second) second = sulfur;
       if (second) {
         envelope.isotopes.push_back(*second);
+        if (sulfur && sulfur->peak != second->peak) envelope.isotopes.push_back(*sulfur);
         double bound = 2.0;
         double previous = second->spacing;
         for (int k = 3; k <= kMaxCarbonIsotope; ++k) {
