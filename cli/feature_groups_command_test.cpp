@@ -172,8 +172,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LibraryWithoutAGroupsFile", {"--library", "library.tsv"}, "--library: the compounds are named in the --groups file; give one"},
         RefusedCase{"LibraryMissing", {"--groups", "g.tsv", "--library", "/nonexistent/library.tsv"},
                     "--library: Cannot read the file /nonexistent/library.tsv: No such file or directory"},
+        RefusedCase{"IonsAndLibraryBothFromStandardInput", {"--groups", "g.tsv", "--ions", "-", "--library", "-"},
+                    "--library: standard input holds the --ions list; give a file"},
         RefusedCase{"IonListMissing", {"--ions", "/nonexistent/ions.txt"}, "--ions: Cannot read the file /nonexistent/ions.txt: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The run from standard input (named "-" or by default) leaves it to no list.
+TEST(FeatureGroupsStandardInput, HoldsTheRunAlone) {
+  const struct {
+    QStringList arguments;
+    const char* message;
+  } cases[] = {
+      {{"features", "--groups", "g.tsv", "--ions", "-"}, "--ions: standard input holds the run; give a file"},
+      {{"features", "-", "--groups", "g.tsv", "--library", "-"}, "--library: standard input holds the run; give a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ExpectRefusalLeavesResultFile([&](const QString& result) { return c.arguments + QStringList{"--result", result}; },
+                                  QString::fromUtf8(c.message));
+  }
+}
 
 }  // namespace
 }  // namespace velmora::cli::testing

@@ -55,7 +55,7 @@ void AddFeatureGroupOptions(CLI::App* command, FeatureGroupOptions& options) {
       ->type_name(kFileTypeName);
 }
 
-Expected<groups::GroupRequest> ReadFeatureGroupOptions(const FeatureGroupOptions& options) {
+Expected<groups::GroupRequest> ReadFeatureGroupOptions(const FeatureGroupOptions& options, bool runOnStandardInput) {
   const std::pair<const char*, const std::optional<std::string>*> files[] = {
       {"--groups", &options.groupsPath}, {"--edges", &options.edgesPath}, {"--mgf", &options.mgfPath}};
   for (const auto& [option, path] : files) {
@@ -64,6 +64,14 @@ Expected<groups::GroupRequest> ReadFeatureGroupOptions(const FeatureGroupOptions
     // Standard output holds the features.
     if (NamesStandardInput(**path)) return OptionRefusal(option, QStringLiteral("give a file; standard output holds the features"));
   }
+  // Standard input is read once: it holds the run, the ion list or the library.
+  const bool ionsFromInput = !options.noGroups && NamesStandardInput(options.ions);
+  const bool libraryFromInput = options.library && NamesStandardInput(*options.library);
+  const QString runThere = QStringLiteral("standard input holds the run; give a file");
+  if (runOnStandardInput && ionsFromInput) return OptionRefusal("--ions", runThere);
+  if (runOnStandardInput && libraryFromInput) return OptionRefusal("--library", runThere);
+  if (ionsFromInput && libraryFromInput)
+    return OptionRefusal("--library", QStringLiteral("standard input holds the --ions list; give a file"));
   if (options.library && options.noGroups)
     return OptionRefusal("--library", QStringLiteral("--no-groups finds no groups to match"));
   if (options.library && !options.groupsPath)

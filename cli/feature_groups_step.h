@@ -31,8 +31,9 @@ struct FeatureGroupOptions {
 void AddFeatureGroupOptions(CLI::App* command, FeatureGroupOptions& options);
 
 // The settings (the compound library loaded), or the refusal of an option
-// that does not read or of files asked for with --no-groups.
-Expected<groups::GroupRequest> ReadFeatureGroupOptions(const FeatureGroupOptions& options);
+// that does not read, of files asked for with --no-groups, or of an ion list
+// or library from standard input when the run comes from there.
+Expected<groups::GroupRequest> ReadFeatureGroupOptions(const FeatureGroupOptions& options, bool runOnStandardInput);
 
 // Groups the run's features (labelling them) and writes the groups, edges
 // and spectra files asked for, each whole or not at all; the failure names

@@ -46,7 +46,7 @@ CommandOutcome RunFeatures(const FeaturesOptions& options) {
                                       : options.format == "json" ? spectra::TableFormat::kJson
                                                                  : spectra::TableFormat::kTsv;
 
-  const auto grouping = ReadFeatureGroupOptions(options.groups);
+  const auto grouping = ReadFeatureGroupOptions(options.groups, NamesStandardInput(options.file));
   if (!grouping) return Refusal(grouping.message());
 
   const QString path = ArgumentPath(options.file);
