@@ -2,6 +2,8 @@
 
 #include "feature_report.h"
 #include "feature_settings.h"
+#include "compound_library.h"
+#include "group_compounds.h"
 #include "group_formulas.h"
 #include "group_report.h"
 
@@ -35,7 +37,8 @@ Failure InBox(Failure failure) {
 bool Stopped(const features::FeatureWork& work) { return work.stop && work.stop->load(); }
 
 groups::GroupReport ReportOf(const RunAnswer& answer) {
-  return groups::GroupReport{answer.run.features, answer.grouping, answer.ions, answer.formulas};
+  return groups::GroupReport{answer.run.features, answer.grouping, answer.ions, answer.formulas,
+                             answer.compounds ? &*answer.compounds : nullptr};
 }
 
 }  // namespace
@@ -50,10 +53,19 @@ Expected<RunRequest> ReadRunRequest(const RunSettingsTexts& texts) {
   RunRequest request;
   request.features = *settings;
   request.groups.settings.coelution.minCorrelation = texts.correlation;
+  request.libraryFile = texts.libraryFile;
   return request;
 }
 
 Expected<RunAnswer> ComputeRunAnswer(const QString& path, const RunRequest& request, const features::FeatureWork& work) {
+  // The library first: one that cannot be read is said before the run's
+  // features are looked for.
+  std::optional<compounds::CompoundLibrary> library;
+  if (!request.libraryFile.isEmpty()) {
+    auto read = compounds::LoadCompoundLibrary(request.libraryFile);
+    if (!read) return Failure{QStringLiteral("Library: ") + read.message(), read.failure().kind};
+    library = std::move(read).value();
+  }
   auto run = features::FindFeatures(path, request.features, work);
   if (!run) return run.failure();
   if (Stopped(work)) return Failure{QStringLiteral("%1: the feature finding was stopped").arg(path), FailureKind::kRefused};
@@ -66,12 +78,13 @@ Expected<RunAnswer> ComputeRunAnswer(const QString& path, const RunRequest& requ
   answer.formulas =
       groups::DefaultGroupFormulas(answer.grouping, answer.run.features, answer.ions, request.groups, work.stop);
   if (Stopped(work)) return Failure{QStringLiteral("%1: the feature finding was stopped").arg(path), FailureKind::kRefused};
+  if (library) answer.compounds = groups::GroupCompounds(*library, answer.grouping, request.groups.settings.tolerance);
 
   answer.featureHeader = features::FeatureHeader(spectra::TableFormat::kTsv);
   answer.featureRows.reserve(static_cast<qsizetype>(answer.run.features.size()));
   for (const features::Feature& feature : answer.run.features)
     answer.featureRows << features::FeatureRow(feature, spectra::TableFormat::kTsv);
-  answer.groupHeader = groups::GroupsHeader(groups::ReportFormat::kTsv);
+  answer.groupHeader = groups::GroupsHeader(groups::ReportFormat::kTsv, answer.compounds.has_value());
   answer.groupRows = groups::GroupRows(ReportOf(answer), groups::ReportFormat::kTsv);
   return answer;
 }

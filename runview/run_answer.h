@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmora::runview {
@@ -25,6 +26,7 @@ namespace velmora::runview {
 struct RunRequest {
   features::FeatureSettings features;
   groups::GroupRequest groups;  // with the command line's formula candidates
+  QString libraryFile;          // read with the run, on the worker; none when empty
 };
 Expected<RunRequest> ReadRunRequest(const RunSettingsTexts& texts);
 
@@ -33,6 +35,8 @@ struct RunAnswer {
   explain::IonList ions;     // the list of the run's polarity
   groups::Grouping grouping;
   std::vector<std::vector<formula::FormulaCandidate>> formulas;  // per group
+  // The known compounds of each group, with a library.
+  std::optional<std::vector<QStringList>> compounds;
   // The tables' rows: TAB-separated, as `velmora-cli features` writes them.
   QString featureHeader;
   QStringList featureRows;  // one a feature, in feature order

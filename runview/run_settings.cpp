@@ -56,6 +56,7 @@ RunSettingsTexts LoadRunSettings(QSettings& store) {
   bool ok = false;
   const double correlation = store.value(QStringLiteral("correlation"), defaults.correlation).toDouble(&ok);
   settings.correlation = ok && correlation >= 0 && correlation <= 1 ? correlation : defaults.correlation;
+  settings.libraryFile = store.value(QStringLiteral("libraryFile")).toString();
   store.endGroup();
   return settings;
 }
@@ -66,6 +67,7 @@ void SaveRunSettings(QSettings& store, const RunSettingsTexts& settings) {
   store.setValue(QStringLiteral("minIntensity"), settings.minIntensity);
   store.setValue(QStringLiteral("mode"), ModeKey(settings.mode));
   store.setValue(QStringLiteral("correlation"), settings.correlation);
+  store.setValue(QStringLiteral("libraryFile"), settings.libraryFile);
   store.endGroup();
 }
 

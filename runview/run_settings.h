@@ -17,6 +17,7 @@ struct RunSettingsTexts {
   QString minIntensity;  // apex height, in the file's units
   viewer::IonModeChoice mode = viewer::IonModeChoice::kFromFile;
   double correlation = 0;  // the least correlation of co-eluting profiles, 0 to 1
+  QString libraryFile;     // the known compounds named beside each group's M; none when empty
 
   // The feature finder's and the grouping's defaults, as texts.
   static RunSettingsTexts Defaults();

@@ -17,6 +17,7 @@ TEST(RunSettingsTest, AFirstSessionGetsTheDefaultsOfTheFeatureFinderAndTheGroupi
   EXPECT_EQ(first.minIntensity, QStringLiteral("0"));
   EXPECT_EQ(first.mode, viewer::IonModeChoice::kFromFile);
   EXPECT_DOUBLE_EQ(first.correlation, 0.8);
+  EXPECT_EQ(first.libraryFile, QString());
 }
 
 TEST(RunSettingsTest, WhatIsSavedIsLoadedInTheNextSession) {
@@ -28,6 +29,7 @@ TEST(RunSettingsTest, WhatIsSavedIsLoadedInTheNextSession) {
   saved.minIntensity = QStringLiteral("1e4");
   saved.mode = viewer::IonModeChoice::kNegative;
   saved.correlation = 0.75;
+  saved.libraryFile = QStringLiteral("/data/known compounds.tsv");
   {
     QSettings store(path, QSettings::IniFormat);
     SaveRunSettings(store, saved);
@@ -38,6 +40,7 @@ TEST(RunSettingsTest, WhatIsSavedIsLoadedInTheNextSession) {
   EXPECT_EQ(loaded.minIntensity, saved.minIntensity);
   EXPECT_EQ(loaded.mode, saved.mode);
   EXPECT_DOUBLE_EQ(loaded.correlation, 0.75);
+  EXPECT_EQ(loaded.libraryFile, saved.libraryFile);
   // The spectrum window's settings stand apart.
   EXPECT_FALSE(store.contains(QStringLiteral("SpectrumWindow/tolerance")));
 }

@@ -5,6 +5,7 @@
 
 #include "chromatogram_plot.h"
 #include "feature_filter.h"
+#include "library_row.h"
 #include "report_table_model.h"
 #include "spectrum_plot.h"
 #include "viewer_settings.h"
@@ -190,6 +191,10 @@ QWidget* RunWindow::BuildSettingsPanel() {
   correlation_->setToolTip(QStringLiteral("How alike two features' elution profiles must be to be ions of one compound"));
   form->addRow(QStringLiteral("Co-&elution"), correlation_);
 
+  library_ = new viewer::LibraryRow(panel, {"lblRunLibrary", "cmdRunLibrary", "cmdRunNoLibrary"},
+                                    [this] { return viewer::LastFolder(*store_); });
+  form->addRow(QStringLiteral("Compounds"), library_);
+
   findFeatures_ = new QPushButton(QStringLiteral("&Find features"), panel);
   findFeatures_->setObjectName(QStringLiteral("cmdFindFeatures"));
   findFeatures_->setToolTip(QStringLiteral("Find the run's features and group them again (F5)"));
@@ -293,12 +298,14 @@ void RunWindow::LoadSettingsIntoControls() {
   tolerance_->setText(settings.tolerance);
   minIntensity_->setText(settings.minIntensity);
   correlation_->setValue(settings.correlation);
+  library_->SetPath(settings.libraryFile);
   // Connected after the controls hold the saved values, so loading them
   // starts no work.
   connect(mode_, &QComboBox::currentIndexChanged, this, &RunWindow::OnSettingChanged);
   for (QLineEdit* edit : {tolerance_, minIntensity_})
     connect(edit, &QLineEdit::textChanged, this, &RunWindow::OnSettingChanged);
   connect(correlation_, &QDoubleSpinBox::valueChanged, this, &RunWindow::OnSettingChanged);
+  connect(library_, &viewer::LibraryRow::changed, this, &RunWindow::OnSettingChanged);
 }
 
 RunSettingsTexts RunWindow::SettingsFromControls() const {
@@ -307,6 +314,7 @@ RunSettingsTexts RunWindow::SettingsFromControls() const {
   settings.tolerance = tolerance_->text();
   settings.minIntensity = minIntensity_->text();
   settings.correlation = correlation_->value();
+  settings.libraryFile = library_->path();
   return settings;
 }
 

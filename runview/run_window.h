@@ -33,6 +33,7 @@ class QTableView;
 class QTimer;
 
 namespace velmora::viewer {
+class LibraryRow;
 class SpectrumPlot;
 }
 
@@ -144,6 +145,7 @@ class RunWindow : public QMainWindow {
   std::shared_ptr<std::atomic<bool>> stopComputing_;
   int answerJob_ = 0;
   std::shared_ptr<const RunAnswer> answer_;
+  QString answerFault_;  // why the last finding gave no answer; empty after one that did
   std::shared_ptr<const std::vector<features::Feature>> features_;
   int group_ = -1;
 
@@ -164,6 +166,7 @@ class RunWindow : public QMainWindow {
   QLineEdit* minIntensity_ = nullptr;
   QComboBox* mode_ = nullptr;
   QDoubleSpinBox* correlation_ = nullptr;
+  viewer::LibraryRow* library_ = nullptr;
   QTimer* recompute_ = nullptr;
 
   QLabel* status_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -156,6 +157,74 @@ TEST_F(RunWindowFeaturesTest, TheGroupTableHoldsTheRowsOfTheCommandLinesGroups) 
   ASSERT_EQ(model.rowCount(), cli.size() - 1);
   for (int row = 0; row < model.rowCount(); ++row)
     EXPECT_EQ(Cells(model, row).join(u'\t').toStdString(), cli[row + 1].toStdString()) << "row " << row;
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, ALibraryChosenNamesTheKnownCompoundsOfEachGroupAsTheCommandLineDoes) {
+  // Theophylline (C7H8N4O2, M = 180.0647) is no compound of the run and
+  // names no group; caffeine and tryptophan, put in, do.
+  const QString library = scratch_.filePath(QStringLiteral("known.tsv"));
+  {
+    QFile file(library);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("name\tformula\ncaffeine\tC8H10N4O2\ntheophylline\tC7H8N4O2\ntryptophan\tC11H12N2O2\n");
+  }
+  auto window = OpenRun();
+  ScriptedFileDialog dialogs;
+  ScopedFileDialogSeam seam(&dialogs);
+  dialogs.openAnswers.push_back({library});
+  QSignalSpy found(window.get(), &RunWindow::answerShown);
+  FindControl<QPushButton>(window.get(), "cmdRunLibrary")->click();
+  ASSERT_TRUE(found.wait(60000)) << window->statusText().toStdString();
+  EXPECT_EQ(FindControl<QLabel>(window.get(), "lblRunLibrary")->text(), QStringLiteral("known.tsv"));
+
+  const QAbstractItemModel& model = *FindControl<QTableView>(window.get(), "groupTable")->model();
+  const QString groupsPath = scratch_.filePath(QStringLiteral("cli-groups.tsv"));
+  CliLines({QStringLiteral("--groups"), groupsPath, QStringLiteral("--library"), library});
+  const QStringList cli = ReadLines(groupsPath);
+  ASSERT_GE(cli.size(), 3);
+  QStringList header;
+  for (int column = 0; column < model.columnCount(); ++column) header << model.headerData(column, Qt::Horizontal).toString();
+  EXPECT_EQ(header.join(u'\t').toStdString(), cli.front().toStdString());
+  ASSERT_EQ(model.rowCount(), cli.size() - 1);
+  for (int row = 0; row < model.rowCount(); ++row)
+    EXPECT_EQ(Cells(model, row).join(u'\t').toStdString(), cli[row + 1].toStdString()) << "row " << row;
+  // Each compound put in is named beside its group's M.
+  const int compounds = Column(model, QStringLiteral("compounds"));
+  ASSERT_GE(compounds, 0);
+  QStringList named;
+  for (int row = 0; row < model.rowCount(); ++row) named << model.index(row, compounds).data().toString();
+  EXPECT_TRUE(named.contains(QStringLiteral("caffeine"))) << named.join(u'|').toStdString();
+  EXPECT_TRUE(named.contains(QStringLiteral("tryptophan"))) << named.join(u'|').toStdString();
+
+  // Cleared, the column goes again.
+  QSignalSpy again(window.get(), &RunWindow::answerShown);
+  FindControl<QPushButton>(window.get(), "cmdRunNoLibrary")->click();
+  ASSERT_TRUE(again.wait(60000)) << window->statusText().toStdString();
+  EXPECT_EQ(Column(model, QStringLiteral("compounds")), -1);
+  window->close();
+}
+
+TEST_F(RunWindowFeaturesTest, ALibraryThatCannotBeReadIsNamedAndTheGroupsShownStay) {
+  const QString library = scratch_.filePath(QStringLiteral("broken.tsv"));
+  {
+    QFile file(library);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("glucose\tC6H12O6\nwater\tsoup\n");
+  }
+  auto window = OpenRun();
+  const auto before = window->answer();
+  ScriptedFileDialog dialogs;
+  ScopedFileDialogSeam seam(&dialogs);
+  dialogs.openAnswers.push_back({library});
+  QSignalSpy ended(window.get(), &RunWindow::workEnded);
+  FindControl<QPushButton>(window.get(), "cmdRunLibrary")->click();
+  ASSERT_TRUE(ended.wait(60000));
+  if (window->busy()) {
+    ASSERT_TRUE(ended.wait(60000));
+  }
+  EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Library: ") + library)) << window->statusText().toStdString();
+  EXPECT_EQ(window->answer(), before);
   window->close();
 }
 

@@ -190,7 +190,8 @@ void RunWindow::OnScanRead(QFutureWatcher<ScanResult>* watcher, int job) {
     message += QStringLiteral(", best explained as M = %1 (%2)")
                    .arg(scan_->hypotheses.front().neutralMass, 0, 'f', 4)
                    .arg(scan_->hypotheses.front().ions.join(QStringLiteral(", ")));
-  SetStatus(message + QLatin1Char('.'));
+  // Why the features shown are not those of the settings stays in view.
+  SetStatus(answerFault_.isEmpty() ? message + QLatin1Char('.') : answerFault_);
   emit scanShown();
 }
 
@@ -210,6 +211,7 @@ void RunWindow::FindFeatures() {
     connect(computing_, &QFutureWatcher<AnswerResult>::finished, computing_, &QObject::deleteLater);
     computing_ = nullptr;
   }
+  answerFault_.clear();
   auto stop = std::make_shared<std::atomic<bool>>(false);
   stopComputing_ = stop;
   const int job = ++answerJob_;
@@ -243,7 +245,8 @@ void RunWindow::OnAnswerFound(QFutureWatcher<AnswerResult>* watcher, int job) {
   }
   AnswerResult result = watcher->future().result();
   if (!result) {
-    SetStatus(result.message());
+    answerFault_ = result.message();
+    SetStatus(answerFault_);
     return;
   }
   ShowAnswer(std::make_shared<const RunAnswer>(std::move(result).value()));

@@ -14,6 +14,7 @@
 #include "explain_bridge.h"
 #include "formula_candidates.h"
 #include "ion_list_dialog.h"
+#include "library_row.h"
 #include "spectrum_list_model.h"
 #include "spectrum_plot.h"
 #include "window_parts.h"
@@ -357,23 +358,12 @@ QWidget* SpectrumWindow::BuildSettingsPanel() {
   ions->addWidget(editIons_);
   form->addRow(QStringLiteral("Ions"), ions);
 
-  auto* known = new QHBoxLayout;
-  library_ = new QLabel(panel);
-  library_->setObjectName(QStringLiteral("lblLibrary"));
-  library_->setWordWrap(true);
-  chooseLibrary_ = new QPushButton(QStringLiteral("Li&brary..."), panel);
-  chooseLibrary_->setObjectName(QStringLiteral("cmdLibrary"));
-  chooseLibrary_->setToolTip(QStringLiteral("Known compounds (TSV or CSV of name and formula or mass, MSP or "
-                                            "MassBank records) named beside each M within the tolerance"));
-  connect(chooseLibrary_, &QPushButton::clicked, this, &SpectrumWindow::ChooseLibrary);
-  clearLibrary_ = new QPushButton(QStringLiteral("Clear"), panel);
-  clearLibrary_->setObjectName(QStringLiteral("cmdNoLibrary"));
-  clearLibrary_->setToolTip(QStringLiteral("Name no known compounds"));
-  connect(clearLibrary_, &QPushButton::clicked, this, [this] { SetLibrary(QString()); });
-  known->addWidget(library_, 1);
-  known->addWidget(chooseLibrary_);
-  known->addWidget(clearLibrary_);
-  form->addRow(QStringLiteral("Compounds"), known);
+  libraryRow_ =
+      new LibraryRow(panel, {"lblLibrary", "cmdLibrary", "cmdNoLibrary"}, [this] { return LastFolder(*store_); });
+  chooseLibrary_ = libraryRow_->chooseButton();
+  clearLibrary_ = libraryRow_->clearButton();
+  connect(libraryRow_, &LibraryRow::changed, this, &SpectrumWindow::OnSettingChanged);
+  form->addRow(QStringLiteral("Compounds"), libraryRow_);
   return panel;
 }
 
@@ -442,8 +432,7 @@ void SpectrumWindow::LoadSettingsIntoControls() {
   minIntensity_->setText(settings.minIntensity);
   ionListText_ = settings.ionListText;
   ionListFile_ = settings.ionListFile;
-  libraryFile_ = settings.libraryFile;
-  UpdateLibraryLabel();
+  libraryRow_->SetPath(settings.libraryFile);
   // Connected after the controls hold the saved values, so loading them
   // starts no explanation.
   connect(mode_, &QComboBox::currentIndexChanged, this, [this] {
@@ -466,7 +455,7 @@ ViewerSettings SpectrumWindow::SettingsFromControls() const {
   settings.minIntensity = minIntensity_->text();
   settings.ionListText = ionListText_;
   settings.ionListFile = ionListFile_;
-  settings.libraryFile = libraryFile_;
+  settings.libraryFile = libraryRow_->path();
   return settings;
 }
 
@@ -518,30 +507,6 @@ void SpectrumWindow::EditIonList() {
   });
   dialog->open();
 }
-// ---- compound library ----
-
-void SpectrumWindow::ChooseLibrary() {
-  const QString folder = libraryFile_.isEmpty() ? LastFolder(*store_) : QFileInfo(libraryFile_).absolutePath();
-  const QStringList paths =
-      ChooseFilesToOpen(this, QStringLiteral("Compound library"), folder,
-                        QStringLiteral("Compound libraries (*.tsv *.csv *.txt *.msp);;All files (*)"));
-  if (paths.isEmpty()) return;
-  SetLibrary(paths.front());
-}
-
-void SpectrumWindow::SetLibrary(const QString& path) {
-  if (path == libraryFile_) return;
-  libraryFile_ = path;
-  UpdateLibraryLabel();
-  OnSettingChanged();
-}
-
-void SpectrumWindow::UpdateLibraryLabel() {
-  library_->setText(libraryFile_.isEmpty() ? QStringLiteral("no library") : QFileInfo(libraryFile_).fileName());
-  library_->setToolTip(libraryFile_);
-  clearLibrary_->setEnabled(!libraryFile_.isEmpty());
-}
-
 // ---- window events ----
 
 void SpectrumWindow::closeEvent(QCloseEvent* event) {

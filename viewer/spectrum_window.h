@@ -46,6 +46,7 @@ class FormulaTableModel;
 class HypothesisTableModel;
 class PeakTableModel;
 class SpectrumListModel;
+class LibraryRow;
 class SpectrumPlot;
 
 class SpectrumWindow : public QMainWindow {
@@ -117,9 +118,6 @@ class SpectrumWindow : public QMainWindow {
   void OnPlotPeakClicked(int peak);
   void EditIonList();
   void UpdateIonListLabel();
-  void ChooseLibrary();
-  void SetLibrary(const QString& path);
-  void UpdateLibraryLabel();
   void CancelWork();
   void UpdateBusy();
 
@@ -170,10 +168,9 @@ class SpectrumWindow : public QMainWindow {
   QPushButton* editIons_ = nullptr;
   QString ionListText_;
   QString ionListFile_;
-  QLabel* library_ = nullptr;
+  LibraryRow* libraryRow_ = nullptr;
   QPushButton* chooseLibrary_ = nullptr;
   QPushButton* clearLibrary_ = nullptr;
-  QString libraryFile_;
   QTimer* recompute_ = nullptr;
 
   SpectrumPlot* plot_ = nullptr;
