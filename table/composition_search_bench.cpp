@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <utility>
 #include <vector>
@@ -348,6 +349,37 @@ void BM_NoFit_LoaderLimits(benchmark::State& state) {
   RunEngine(state, table, kOddPeaks);
 }
 
+// 2,505 rows of counts -32768..32767, masses 1 to 7 and charges -1, 0 and
+// 1, and one observed mass: the search until its tenth fit, as
+// --max-results 10 stops it.
+struct StoppingSink : MemorySink {
+  explicit StoppingSink(std::atomic<bool>& stop) : stop_(stop) {}
+  void ResultLine(QByteArrayView line) override {
+    MemorySink::ResultLine(line);
+    if (++fits_ == 10) stop_ = true;
+  }
+  std::atomic<bool>& stop_;
+  int fits_ = 0;
+};
+
+void BM_WideRows_TenFits(benchmark::State& state) {
+  SpeciesTable table;
+  table.rows = {Species("M", 0, 1, 2, 300)};
+  for (int i = 0; i < static_cast<int>(state.range(0)); ++i)
+    table.rows.push_back(Species("X", i % 3 - 1, -32768, 32767, 1 + i % 7));
+  std::int64_t visited = 0, fits = 0;
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    StoppingSink sink(stop);
+    SearchOptions options;
+    options.stop = &stop;
+    const Expected<SearchSummary> summary = SearchCompositions(table, u"324", u"1", u"3", sink, options);
+    visited += summary->compositionsCompleted;
+    fits += summary->fitCount;
+  }
+  SetCounters(state, table, visited, fits);
+}
+
 BENCHMARK(BM_Realistic_Literal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Realistic_Search)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -369,6 +401,7 @@ BENCHMARK(BM_NoFit_EvenMasses)
     ->Arg(32767);
 BENCHMARK(BM_NoFit_MassAndChargeParity)->Unit(benchmark::kMillisecond)->Arg(2044)->Arg(32767);
 BENCHMARK(BM_NoFit_LoaderLimits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideRows_TenFits)->Unit(benchmark::kMillisecond)->Arg(2504)->Arg(2505)->Arg(32766);
 
 }  // namespace
 }  // namespace velmora

@@ -75,7 +75,15 @@ ReachHulls::ReachHulls(const std::vector<HullRow>& rows, std::size_t cornerBudge
       if (step.charge == 0 && step.mass > 0) {
         level.mass += step.mass;
       } else if (step.charge > 0) {
-        steps.insert(std::upper_bound(steps.begin(), steps.end(), step, TurnsLater), step);
+        // Parallel steps make one longer edge: the polygon keeps a corner
+        // per direction, not per row, however many rows the table has.
+        const auto at = std::lower_bound(steps.begin(), steps.end(), step, TurnsLater);
+        if (at != steps.end() && !TurnsLater(step, *at)) {
+          at->mass += step.mass;
+          at->charge += step.charge;
+        } else {
+          steps.insert(at, step);
+        }
       }
     }
     corners += 2 * (steps.size() + 2);

@@ -66,5 +66,43 @@ TEST(ReachHullsTest, CutsTheCornersOfTheBox) {
   EXPECT_FALSE(hulls.Test(0, 0, 0, {3, 14}, 11));
 }
 
+// Rows of counts -32768..32767 with masses 1 to 7 and charges -1, 0 and 1,
+// as wide a table as the search is given: 2,505 rows of 15 directions.
+std::vector<HullRow> FewDirectionRows(int count) {
+  std::vector<HullRow> rows;
+  for (int i = 0; i < count; ++i) rows.push_back({-32768, 65536, 1 + i % 7, i % 3 - 1});
+  return rows;
+}
+
+// Parallel rows make one edge, so every level keeps its polygon within the
+// corners the search allows (a million); one corner per row would pass them
+// after about a thousand rows, and the levels above would lose it.
+TEST(ReachHullsTest, ParallelRowsShareTheirCorners) {
+  const std::vector<HullRow> rows = FewDirectionRows(2505);
+  const ReachHulls hulls(rows, std::size_t{1} << 20);
+  for (std::size_t k = 0; k <= rows.size(); ++k) ASSERT_TRUE(hulls.Has(k)) << "level " << k;
+  // At the highest charge every charged row stands at its end and the
+  // uncharged ones range freely: the masses between their two sums.
+  std::int64_t charge = 0, fixed = 0, free = 0;
+  for (const HullRow& row : rows) {
+    const std::int64_t low = row.lo, high = row.lo + row.span - 1;
+    if (row.charge > 0) {
+      charge += high;
+      fixed += high * row.mass;
+    } else if (row.charge < 0) {
+      charge -= low;
+      fixed += low * row.mass;
+    } else {
+      free += row.mass;
+    }
+  }
+  const std::int64_t lowest = fixed - 32768 * free, highest = fixed + 32767 * free;
+  EXPECT_TRUE(hulls.Test(0, 0, 0, {lowest}, charge));
+  EXPECT_TRUE(hulls.Test(0, 0, 0, {highest}, charge));
+  EXPECT_FALSE(hulls.Test(0, 0, 0, {lowest - 1}, charge));
+  EXPECT_FALSE(hulls.Test(0, 0, 0, {highest + 1}, charge));
+  EXPECT_FALSE(hulls.Test(0, 0, 0, {lowest}, charge + 1));
+}
+
 }  // namespace
 }  // namespace velmora::search_detail
