@@ -3,6 +3,7 @@
 #include "feature_groups_step.h"
 #include "feature_report.h"
 #include "feature_settings.h"
+#include "jobs_option.h"
 #include "subcommands.h"
 
 #include <QJsonDocument>
@@ -28,6 +29,7 @@ struct FeaturesOptions {
   std::string minSnr = DefaultText(&features::FeatureSettingsText::minSnr);
   std::string format = "tsv";
   std::optional<std::string> resultPath;
+  std::string jobs;
   FeatureGroupOptions groups;
 };
 
@@ -49,8 +51,13 @@ CommandOutcome RunFeatures(const FeaturesOptions& options) {
   const auto grouping = ReadFeatureGroupOptions(options.groups, NamesStandardInput(options.file));
   if (!grouping) return Refusal(grouping.message());
 
+  const auto jobs = JobsOption(options.jobs, true);
+  if (!jobs) return Refusal(jobs.message());
+  features::FeatureWork work;
+  work.jobs = *jobs;
+
   const QString path = ArgumentPath(options.file);
-  auto run = features::FindFeatures(path, *settings);
+  auto run = features::FindFeatures(path, *settings, work);
   if (!run) return Refusal(run.message());
   if (const auto grouped = GroupFeatures(*run, settings->mode, options.groups, *grouping, format); !grouped)
     return Refusal(grouped.message());
@@ -119,6 +126,7 @@ Subcommand AddFeaturesCommand(CLI::App& parent) {
   command->add_option("--result", options->resultPath,
                       "Write the features to this file instead, replacing it whole only when the run succeeds.")
       ->type_name(kFileTypeName);
+  AddJobsOption(*command, options->jobs, true);
   AddFeatureGroupOptions(command, options->groups);
   command->footer(
       "Prints one row per feature, sorted by m/z then retention time, under the header feature, mz, rt, rt_start, "

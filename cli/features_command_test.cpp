@@ -90,5 +90,43 @@ TEST_F(FeaturesRunTest, ARefusedRunLeavesTheResultFile) {
       "--min-scans: \"0\" is not a whole number from 1 to 100000");
 }
 
+struct FeatureJobsCase {
+  const char* name;
+  bool profile;
+  QStringList options;
+};
+void PrintTo(const FeatureJobsCase& c, std::ostream* out) { *out << c.name; }
+
+class FeatureJobsTest : public ::testing::TestWithParam<FeatureJobsCase> {};
+
+// Two minutes of twelve compounds, one scan without a retention time.
+TEST_P(FeatureJobsTest, FourJobsGiveTheBytesOfOne) {
+  QTemporaryDir folder;
+  features::RunShape shape;
+  shape.rtEnd = 120;
+  shape.noisePeaks = 40;
+  shape.profile = GetParam().profile;
+  features::SyntheticRunBuilder builder(shape, 3);
+  for (std::size_t i = 0; i < 12; ++i) ASSERT_TRUE(builder.Add(builder.Draw(features::RunCompounds()[i], 3, 10, 5e4, 5e6)));
+  std::vector<spectra::Spectrum> scans = builder.Build().scans;
+  scans[40].retentionTime.reset();
+  ASSERT_TRUE(features::WriteMzMl(folder.filePath("run.mzML"), scans));
+  const QStringList arguments = QStringList{"features", "run.mzML"} + GetParam().options;
+  const CliRun one = RunCli(arguments + QStringList{"--jobs", "1"}, {}, folder.path());
+  const CliRun four = RunCli(arguments + QStringList{"--jobs", "4"}, {}, folder.path());
+  EXPECT_EQ(one.exitStatus, 1);
+  EXPECT_TRUE(one.standardError.contains("run.mzML, spectrum 41 (\"scan=41\"): has no retention time"))
+      << one.standardError.toStdString();
+  EXPECT_GT(one.standardOutput.count('\n'), 20);
+  EXPECT_EQ(four.exitStatus, one.exitStatus);
+  EXPECT_TRUE(four.standardOutput == one.standardOutput);
+  EXPECT_TRUE(four.standardError == one.standardError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FeatureJobsTest,
+                         ::testing::Values(FeatureJobsCase{"centroid_tsv", false, {}},
+                                           FeatureJobsCase{"profile_json", true, {"--format", "json"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velmora::cli::testing

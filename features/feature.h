@@ -93,6 +93,9 @@ struct FeatureRun {
 struct FeatureWork {
   std::function<void(double)> progress;
   const std::atomic<bool>* stop = nullptr;
+  // Threads that centroid profile scans, read an MGF and cut the traces into
+  // elution peaks; the features are the same for every number.
+  int jobs = 1;
 };
 
 // The features of a run file ("-" is standard input).

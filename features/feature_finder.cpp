@@ -5,11 +5,13 @@
 #include "feature.h"
 #include "isotope_traces.h"
 #include "mass_traces.h"
+#include "ordered_work.h"
 #include "spectrum_processing.h"
 #include "spectrum_reading.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace velmora::features {
 namespace {
@@ -28,9 +30,13 @@ class ScanCollector : public spectra::SpectrumHandler {
  public:
   ScanCollector(const QString& file, const FeatureSettings& settings, const FeatureWork& work, FeatureRun& out,
                 CentroidRun& centroids)
-      : file_(file), settings_(settings), work_(work), out_(out), centroids_(centroids) {
+      : file_(file), settings_(settings), work_(work), out_(out), centroids_(centroids),
+        pool_(work.jobs, &CentroidOf, [this](spectra::Spectrum spectrum) { Append(std::move(spectrum)); }) {
     out_.polarity = settings.mode;
   }
+
+  // The scans handed to the pool, added in file order.
+  void Finish() { pool_.Finish(); }
 
   bool Wants(const spectra::Spectrum& description) override {
     if (!IsFullScan(description)) return Pass();
@@ -53,15 +59,35 @@ class ScanCollector : public spectra::SpectrumHandler {
       Pass();
       return spectra::Flow::kContinue;
     }
-    if (!out_.scans.empty() && !(rt > out_.scans.back().rt)) {
+    if (lastRt_ && !(rt > *lastRt_)) {
       return Refuse(place + QStringLiteral(": its retention time %1 s is not after the %2 s of the scan before; the scan is left out")
                                 .arg(rt)
-                                .arg(out_.scans.back().rt));
+                                .arg(*lastRt_));
     }
-    if (!spectrum.centroided) spectrum = spectra::Centroid(spectrum);
+    lastRt_ = rt;
+    pool_.Submit(std::move(spectrum));
+    return spectra::Flow::kContinue;
+  }
+
+  spectra::Flow Skip(const Failure& failure) override {
+    ++out_.skippedScans;
+    out_.skipped.push_back(failure);
+    return spectra::Flow::kContinue;
+  }
+
+  bool ShouldStop() const override { return work_.stop && work_.stop->load(); }
+
+  // A profile scan centroided by the spectra library's rule, on a worker.
+  static spectra::Spectrum CentroidOf(spectra::Spectrum spectrum) {
+    return spectrum.centroided ? spectrum : spectra::Centroid(spectrum);
+  }
+
+  void Append(spectra::Spectrum spectrum) {
+    const double rt = *spectrum.retentionTime;
     const int droppedBefore = centroids_.dropped();
     centroids_.AddScan(rt, spectrum.peaks);
-    if (centroids_.dropped() > droppedBefore) droppedScans_.push_back(place);
+    if (centroids_.dropped() > droppedBefore)
+      droppedScans_.push_back(spectra::SpectrumPlace(file_, spectrum.index, spectrum.title));
     ScanSummary summary;
     summary.spectrumIndex = spectrum.index;
     summary.rt = rt;
@@ -74,16 +100,7 @@ class ScanCollector : public spectra::SpectrumHandler {
       }
     }
     out_.scans.push_back(summary);
-    return spectra::Flow::kContinue;
   }
-
-  spectra::Flow Skip(const Failure& failure) override {
-    ++out_.skippedScans;
-    out_.skipped.push_back(failure);
-    return spectra::Flow::kContinue;
-  }
-
-  bool ShouldStop() const override { return work_.stop && work_.stop->load(); }
 
   const std::vector<QString>& droppedScans() const { return droppedScans_; }
 
@@ -94,6 +111,8 @@ class ScanCollector : public spectra::SpectrumHandler {
   FeatureRun& out_;
   CentroidRun& centroids_;
   std::vector<QString> droppedScans_;
+  std::optional<double> lastRt_;  // of the last scan taken
+  OrderedWork<spectra::Spectrum, spectra::Spectrum> pool_;
 
   bool InWindow(double rt) const {
     return (!settings_.rtFrom || rt >= *settings_.rtFrom) && (!settings_.rtTo || rt <= *settings_.rtTo);
@@ -127,8 +146,9 @@ Expected<FeatureRun> FindFeatures(const QString& path, const FeatureSettings& se
   CentroidRun centroids;
   ScanCollector collector(path, settings, work, run, centroids);
   Report(work, 0);
-  const auto read = spectra::ReadSpectra(path, collector);
+  const auto read = spectra::ReadSpectra(path, collector, work.jobs);
   if (!read) return read.failure();
+  collector.Finish();
   if (Stopped(work)) return StoppedFailure(path);
   if (centroids.dropped() > 0) {
     run.droppedPeaks = centroids.dropped();
@@ -162,12 +182,21 @@ Expected<FeatureRun> FindFeatures(const QString& path, const FeatureSettings& se
   // Every elution peak is a candidate isotope; the thresholds apply to the
   // monoisotopic features once their isotopes are joined.
   std::vector<Feature> peaks;
-  for (std::size_t t = 0; t < traces.size(); ++t) {
-    if (t % 1024 == 0) {
-      if (Stopped(work)) return StoppedFailure(path);
-      Report(work, 0.7 + 0.2 * static_cast<double>(t) / static_cast<double>(traces.size()));
+  {
+    // The peaks of each trace, added in trace order whatever the threads.
+    OrderedWork<std::size_t, std::vector<Feature>> cutting(
+        work.jobs, [&](std::size_t t) { return CutElutionPeaks(centroids, traces[t], run.noiseLevel); },
+        [&peaks](std::vector<Feature> cut) {
+          for (Feature& feature : cut) peaks.push_back(std::move(feature));
+        });
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+      if (t % 1024 == 0) {
+        if (Stopped(work)) return StoppedFailure(path);
+        Report(work, 0.7 + 0.2 * static_cast<double>(t) / static_cast<double>(traces.size()));
+      }
+      cutting.Submit(t);
     }
-    for (Feature& feature : CutElutionPeaks(centroids, traces[t], run.noiseLevel)) peaks.push_back(std::move(feature));
+    cutting.Finish();
   }
   IsotopeRules rules;
   rules.tolerance = settings.tolerance;

@@ -11,6 +11,7 @@
 #include "file_dialog_seam.h"
 #include "file_hand_off.h"
 #include "group_report.h"
+#include "ordered_work.h"
 #include "report_table_model.h"
 #include "plot_picture.h"
 #include "run_export.h"
@@ -224,6 +225,7 @@ void RunWindow::FindFeatures() {
         promise.setProgressRange(0, 1000);
         features::FeatureWork work;
         work.stop = stop.get();
+        work.jobs = MachineCores();
         work.progress = [&promise](double share) { promise.setProgressValue(static_cast<int>(share * 1000)); };
         promise.addResult(ComputeRunAnswer(path, request, work));
       });
