@@ -123,6 +123,7 @@ int RunCommandLine(CommandLine& commandLine, int argc, const char* const* argv, 
   RunContext context;
   if (VELMORA_ISATTY(VELMORA_FILENO(err))) context.progress = err;
   context.error = err;
+  context.output = out;
   for (const Subcommand& command : commandLine.subcommands) {
     if (command.app->parsed()) {
       const std::string prefix = ErrorPrefix(command.app->get_name());

@@ -24,6 +24,9 @@ struct RunContext {
   // Standard error, for progress that was asked for (--progress) though it
   // is not a terminal.
   std::FILE* error = nullptr;
+  // Standard output, for a run that streams its lines once its inputs are
+  // checked.
+  std::FILE* output = nullptr;
 };
 
 using CommandRun = std::function<CommandOutcome(const RunContext&)>;

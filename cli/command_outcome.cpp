@@ -25,6 +25,9 @@ CommandOutcome Refusal(const QString& message) {
 int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err, const std::string& errorPrefix) {
   if (outcome.exitStatus != kExitCompleted && outcome.exitStatus != kExitPartial) {
     if (outcome.resultFile) outcome.resultFile->Cancel();
+    // A streamed run that failed late: what it found goes out before the
+    // message, which says what it was cut short by.
+    if (outcome.output.streaming()) (void)outcome.output.WriteTo(out);
     PrintLines(err, outcome.messageLines, errorPrefix);
     return outcome.exitStatus;
   }

@@ -72,11 +72,12 @@ class CommandSink : public ResultFileSink {
   bool exceeded_ = false;
 };
 
-QString MaxResultsRefusal(const GoSettings& settings) {
+QString MaxResultsRefusal(const GoSettings& settings, bool streamed) {
   const QString kept = settings.resultPath && *settings.resultPath != "-"
                            ? QStringLiteral("%1 was not replaced and keeps its earlier contents")
                                  .arg(ArgumentPath(*settings.resultPath))
-                           : QStringLiteral("nothing was written");
+                       : streamed ? QStringLiteral("the lines of the fits before them were listed")
+                                  : QStringLiteral("nothing was written");
   return QStringLiteral("The search finds more than %1 fits (--max-results %1), so it was stopped before writing "
                         "beyond them; %2.")
       .arg(*settings.maxResults)
@@ -154,6 +155,12 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
     if (const Expected<void> opened = outcome.resultFile->Open(); !opened) return opened.failure();
   }
 
+  // Every input is checked: the listed lines may go out as they are found.
+  const bool resultIsOutput = settings.resultPath && *settings.resultPath == "-";
+  if (settings.streamOutput && context.output && !resultIsOutput) {
+    if (const Expected<void> streamed = outcome.output.Stream(context.output); !streamed) return streamed.failure();
+  }
+
   std::atomic<bool> stop{false};
   CommandSink sink(outcome, outcome.resultFile.get(), settings, stop);
   std::unique_ptr<ProgressLine> progress;
@@ -169,7 +176,7 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
   const SearchSummary summary = SearchCompositions(request->table, request->inputs, sink, options);
   progress.reset();
   // A stopped run keeps the old result file: the outcome drops it unwritten.
-  if (sink.exceeded()) return Failure{MaxResultsRefusal(settings), FailureKind::kRefused};
+  if (sink.exceeded()) return Failure{MaxResultsRefusal(settings, outcome.output.streaming()), FailureKind::kRefused};
   if (outcome.resultFile && outcome.resultFile->failed()) return outcome.resultFile->Commit().failure();
   outcome.messageLines.append(StatusText(summary.resultCount));
   return std::nullopt;
@@ -178,8 +185,12 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
 CommandOutcome Go(const GoSettings& settings, const QString& parentIonText, const QString& adductIonText,
                   const RunContext& context) {
   CommandOutcome outcome;
-  if (const std::optional<Failure> refused = GoInto(settings, parentIonText, adductIonText, context, outcome))
-    return Refusal(refused->message);
+  if (const std::optional<Failure> refused = GoInto(settings, parentIonText, adductIonText, context, outcome)) {
+    CommandOutcome refusal = Refusal(refused->message);
+    // Lines streamed before the failure stand; the rest of them follow.
+    if (outcome.output.streaming()) refusal.output = std::move(outcome.output);
+    return refusal;
+  }
   return outcome;
 }
 

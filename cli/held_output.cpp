@@ -11,7 +11,7 @@ void HeldOutput::AddLine(QStringView line) {
   if (line.endsWith(u"\r\n")) line.chop(2);
   memory_ += line.toUtf8();
   memory_ += '\n';
-  if (memory_.size() >= memoryLimit_) Spill();
+  Grew();
 }
 
 void HeldOutput::AddUtf8Line(QByteArrayView line) {
@@ -20,13 +20,32 @@ void HeldOutput::AddUtf8Line(QByteArrayView line) {
   if (size >= 2 && line[size - 2] == '\r' && line[size - 1] == '\n') line.chop(2);
   memory_.append(line);
   memory_.append('\n');
-  if (memory_.size() >= memoryLimit_) Spill();
+  Grew();
 }
 
 void HeldOutput::AddUtf8Lines(QByteArrayView lines) {
   if (!state_) return;
   memory_.append(lines);
-  if (memory_.size() >= memoryLimit_) Spill();
+  Grew();
+}
+
+void HeldOutput::Grew() {
+  if (stream_) {
+    if (memory_.size() < kStreamBuffer) return;
+    state_ = WriteStandardOutput(stream_, memory_);
+    memory_.resize(0);
+  } else if (memory_.size() >= memoryLimit_) {
+    Spill();
+  }
+}
+
+Expected<void> HeldOutput::Stream(std::FILE* stream) {
+  if (stream_) return state_;
+  state_ = WriteTo(stream);
+  memory_.resize(0);
+  spill_.reset();
+  stream_ = stream;
+  return state_;
 }
 
 void HeldOutput::Spill() {
@@ -48,6 +67,11 @@ void HeldOutput::Spill() {
 
 Expected<void> HeldOutput::WriteTo(std::FILE* stream) {
   if (!state_) return state_;
+  if (stream_) {
+    state_ = WriteStandardOutput(stream, memory_);
+    memory_.resize(0);
+    return state_;
+  }
   if (auto flushed = WriteStandardOutput(stream, {}); !flushed) return flushed;
   if (spill_) {
     if (auto copied = spill_->CopyTo(fileno(stream), QStringLiteral("standard output")); !copied) return copied;

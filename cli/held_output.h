@@ -3,6 +3,8 @@
 // Standard output held back until the run has succeeded, so that a refused
 // run prints nothing: in memory while it is small, then in a temporary file,
 // so that a search with millions of listed lines does not fill the memory.
+// A run whose inputs are all checked may instead stream it: from then on
+// the lines go to standard output as they come, through a small buffer.
 
 #include "expected.h"
 #include "file_replacement.h"
@@ -29,21 +31,31 @@ class HeldOutput {
   // Lines already in UTF-8, each with its LF.
   void AddUtf8Lines(QByteArrayView lines);
 
+  // Writes what is held to the stream, and from now on every line soon
+  // after it is added. A failed write becomes the state.
+  Expected<void> Stream(std::FILE* stream);
+  bool streaming() const { return stream_ != nullptr; }
+
   // Fails when the temporary file could not be written, once the output
-  // spilled.
+  // spilled, or when a streamed write failed.
   const Expected<void>& state() const { return state_; }
 
-  // Everything held, in order; the failure names the folder of the
-  // temporary file (which has no name of its own) when it could not be
-  // written or read back.
+  // Everything held, in order (when streaming, what the buffer holds); the
+  // failure names the folder of the temporary file (which has no name of its
+  // own) when it could not be written or read back.
   Expected<void> WriteTo(std::FILE* stream);
+
+  // What a streamed run gathers before it writes.
+  static constexpr qsizetype kStreamBuffer = qsizetype{64} << 10;
 
  private:
   qsizetype memoryLimit_;
   QByteArray memory_;
   std::unique_ptr<SpoolFile> spill_;  // held by pointer, so an outcome can move
   Expected<void> state_;
+  std::FILE* stream_ = nullptr;  // streaming to it
   void Spill();
+  void Grew();
 };
 
 }  // namespace velmora::cli

@@ -3,6 +3,7 @@
 #include "held_output.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldOutputTest,
                                            HeldCase{"SpilledEveryLine", 1, 100},
                                            HeldCase{"SpilledInBlocks", 64, 1000},
                                            HeldCase{"SpilledToAStreamThatAppends", 64, 1000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StreamCase {
+  const char* name;
+  qsizetype memoryLimit;
+  int lines;
+  int streamFrom;  // the line before which the output starts to stream
+};
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldOutputStreamTest : public ::testing::TestWithParam<StreamCase> {};
+
+// What was held goes out first, then the lines as they come; the stream
+// holds them before the last write, which adds what the buffer still has.
+TEST_P(HeldOutputStreamTest, WritesTheLinesInOrderAsTheyCome) {
+  const StreamCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray path = QFile::encodeName(dir.filePath("out.txt"));
+  std::FILE* stream = std::fopen(path.constData(), "wb");
+  ASSERT_NE(stream, nullptr);
+  HeldOutput output(c.memoryLimit);
+  QByteArray expected;
+  for (int i = 0; i < c.lines; ++i) {
+    if (i == c.streamFrom) {
+      EXPECT_TRUE(output.Stream(stream).ok());
+    }
+    const QByteArray line = QByteArray::number(i) + " [1M+1Na]+1";
+    output.AddUtf8Line(line);
+    expected += line + '\n';
+  }
+  EXPECT_TRUE(output.streaming());
+  const qint64 before = QFileInfo(QString::fromLocal8Bit(path)).size();
+  EXPECT_GE(before, expected.size() - HeldOutput::kStreamBuffer);
+  EXPECT_TRUE(output.WriteTo(stream).ok());
+  std::fclose(stream);
+  QFile file(QString::fromLocal8Bit(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldOutputStreamTest,
+                         ::testing::Values(StreamCase{"FromTheStart", 1 << 20, 20000, 0},
+                                           StreamCase{"AfterLinesInMemory", 1 << 20, 20000, 100},
+                                           StreamCase{"AfterASpill", 64, 20000, 500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeldOutputLineTest, OnlyAClosingCrLfIsDropped) {

@@ -31,6 +31,9 @@ struct MaxResultsCase {
   const char* name;
   const char* maxResults;
   bool refused;
+  // Streamed before the search was stopped: the listed lines of the fits
+  // within the limit.
+  const char* listed = "";
 };
 
 void PrintTo(const MaxResultsCase& row, std::ostream* out) { *out << row.name; }
@@ -49,7 +52,7 @@ TEST_P(MaxResultsTest, RefusesMoreFitsAndKeepsTheResultFile) {
     return;
   }
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_TRUE(run.standardOutput.isEmpty()) << run.standardOutput.toStdString();
+  EXPECT_EQ(run.standardOutput.toStdString(), row.listed);
   EXPECT_EQ(run.standardError,
             ErrorLines("search", {QStringLiteral("The search finds more than %1 fits (--max-results %1), so it was "
                                                  "stopped before writing beyond them; %2 was not replaced and keeps "
@@ -60,7 +63,8 @@ TEST_P(MaxResultsTest, RefusesMoreFitsAndKeepsTheResultFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MaxResultsTest,
-                         ::testing::Values(MaxResultsCase{"None", "0", true}, MaxResultsCase{"FewerThanFound", "1", true},
+                         ::testing::Values(MaxResultsCase{"None", "0", true},
+                                           MaxResultsCase{"FewerThanFound", "1", true, "323 [1M+1Na]+1\n"},
                                            MaxResultsCase{"AsManyAsFound", "2", false},
                                            MaxResultsCase{"More", "1000", false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -141,7 +145,14 @@ TEST(FullDiskTest, StopsAtTheFirstFailedWrite) {
   const QStringList left = QDir(disk).entryList(QDir::Files);
   ::umount(QFile::encodeName(disk).constData());
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_TRUE(run.standardOutput.isEmpty());
+  // The lines listed before the disk filled were streamed: the first
+  // compositions in the search's order, the counts of the last Z going down
+  // from 1000, each line whole.
+  const QList<QByteArray> lines = run.standardOutput.split('\n');
+  ASSERT_GE(lines.size(), 2) << run.standardOutput.toStdString();
+  EXPECT_EQ(lines.back(), "");
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+    EXPECT_EQ(lines[i], "300 [1M+1000Z+1000Z+" + QByteArray::number(1000 - i) + "Z]+0") << i;
   EXPECT_EQ(run.standardError,
             ErrorLines("search", {"Cannot write the file " + path +
                                   ": No space left on device. Its earlier contents are kept."}));

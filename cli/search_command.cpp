@@ -25,6 +25,7 @@ Subcommand AddSearchCommand(CLI::App& parent) {
     std::optional<std::string> massesFile;
   };
   auto options = std::make_shared<Options>();
+  options->settings.streamOutput = true;
   CLI::App* command =
       parent.add_subcommand("search", "Go of the table-driven window: explains observed masses by the species table.");
   AddModeOption(*command, options->settings.mode);
@@ -55,6 +56,12 @@ Subcommand AddSearchCommand(CLI::App& parent) {
     }
   });
   command->footer(SearchOutputHelp() +
+                  " The listed lines reach standard output as they are found, once every input (the table, the "
+                  "masses, the boxes, the result file's place) has been checked, so an input error still prints "
+                  "nothing. A failure after that (the result file cannot be written, as on a full disk; more fits "
+                  "than --max-results; standard output closed or full) stops the search after the lines written so "
+                  "far, says so on standard error and exits with status 2; the result file keeps its earlier "
+                  "contents. With --result - the fits are held until the run succeeds."
                   "\n\nExamples:\n  velmora-cli search --mode positive --parent 301 --masses \"323 339\"\n"
                   "  velmora-cli search --mode positive --parent 301 --masses-file peaks.txt\n\n" +
                   ExitStatusHelp());

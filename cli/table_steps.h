@@ -40,6 +40,9 @@ struct GoSettings {
   std::optional<std::int64_t> maxResults;
   // Progress on standard error even when it is not a terminal.
   bool progress = false;
+  // The listed lines go to standard output as they are found, once every
+  // input is checked (not when the result file is standard output).
+  bool streamOutput = false;
 };
 
 // The observed-mass text that a masses file stands for (ObservedTextFromFile);
