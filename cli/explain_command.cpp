@@ -68,7 +68,7 @@ struct ExplainWork {
       out.json = std::move(report);
       return out;
     }
-    const QString file = fileColumn ? explain::ReportField(item.file, format) + Separator() : QString();
+    const QString file = fileColumn ? spectra::ReportCell(item.file, format) + Separator() : QString();
     for (const QString& row : explain::ReportRows(label, *explanation, request.ions, format, library != nullptr)) {
       out.rows += (file + row).toUtf8();
       out.rows += '\n';

@@ -37,7 +37,7 @@ struct SummaryWork {
 
   QString Join(const QStringList& cells) const {
     QStringList fields;
-    for (const QString& cell : cells) fields.push_back(explain::ReportField(cell, format));
+    for (const QString& cell : cells) fields.push_back(spectra::ReportCell(cell, format));
     return fields.join(format == explain::ReportFormat::kCsv ? u',' : u'\t');
   }
 

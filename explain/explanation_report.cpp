@@ -8,30 +8,11 @@
 namespace velmora::explain {
 namespace {
 
-QString Fixed(double value, int decimals) {
-  // Never "-0.00": a rounded zero is written without a sign.
-  QString text = QString::number(value, 'f', decimals);
-  if (text.startsWith(u'-') && text.count(u'0') == text.size() - 2) text.remove(0, 1);
-  return text;
-}
-
-double Rounded(double value, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  const double rounded = std::round(value * scale) / scale;
-  return rounded == 0 ? 0.0 : rounded;
-}
+using spectra::FixedDecimals;
+using spectra::ReportCell;
+using spectra::RoundedDecimals;
 
 QString Intensity(double value) { return QString::number(value, 'g', 10); }
-
-// A table field: TAB and line breaks would split it, so they become blanks;
-// in CSV a field with a comma or a quote is quoted.
-QString Field(QString text, ReportFormat format) {
-  for (QChar& c : text)
-    if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-  if (format == ReportFormat::kCsv && (text.contains(u',') || text.contains(u'"')))
-    text = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
-  return text;
-}
 
 QString Join(const QStringList& fields, ReportFormat format) {
   return fields.join(format == ReportFormat::kCsv ? u',' : u'\t');
@@ -49,14 +30,14 @@ QString IntensityCell(const Explanation& explanation, std::size_t peak) {
 QJsonObject RowJson(const PeakRow& row, const Explanation& explanation, const IonList& ions) {
   const IonEntry& ion = ions[row.ion];
   QJsonObject object;
-  object[u"peak_mz"] = Rounded(explanation.peaks[row.peak].mz, 6);
+  object[u"peak_mz"] = RoundedDecimals(explanation.peaks[row.peak].mz, 6);
   object[u"intensity"] = IntensityJson(explanation, row.peak);
   object[u"ion"] = ion.notation;
   object[u"charge"] = ion.species.charge;
   object[u"isotope"] = row.isotope;
-  object[u"theoretical_mz"] = Rounded(row.theoreticalMz, 6);
-  object[u"error_ppm"] = Rounded(row.errorPpm, 2);
-  object[u"error_mda"] = Rounded(row.errorMilliDalton, 2);
+  object[u"theoretical_mz"] = RoundedDecimals(row.theoreticalMz, 6);
+  object[u"error_ppm"] = RoundedDecimals(row.errorPpm, 2);
+  object[u"error_mda"] = RoundedDecimals(row.errorMilliDalton, 2);
   object[u"fragment_formula"] = QJsonValue();
   object[u"loss"] = QJsonValue();
   return object;
@@ -64,14 +45,14 @@ QJsonObject RowJson(const PeakRow& row, const Explanation& explanation, const Io
 
 QJsonObject FragmentJson(const FragmentRow& row, const Explanation& explanation) {
   QJsonObject object;
-  object[u"peak_mz"] = Rounded(explanation.peaks[row.peak].mz, 6);
+  object[u"peak_mz"] = RoundedDecimals(explanation.peaks[row.peak].mz, 6);
   object[u"intensity"] = IntensityJson(explanation, row.peak);
   object[u"ion"] = QJsonValue();
   object[u"charge"] = row.charge;
   object[u"isotope"] = row.isotope;
-  object[u"theoretical_mz"] = Rounded(row.theoreticalMz, 6);
-  object[u"error_ppm"] = Rounded(row.errorPpm, 2);
-  object[u"error_mda"] = Rounded(row.errorMilliDalton, 2);
+  object[u"theoretical_mz"] = RoundedDecimals(row.theoreticalMz, 6);
+  object[u"error_ppm"] = RoundedDecimals(row.errorPpm, 2);
+  object[u"error_mda"] = RoundedDecimals(row.errorMilliDalton, 2);
   object[u"fragment_formula"] = row.formula;
   object[u"loss"] = row.loss.isEmpty() ? QJsonValue() : QJsonValue(row.loss);
   return object;
@@ -99,8 +80,6 @@ QString ReportHeader(ReportFormat format, bool compounds) {
   return Join(columns, format);
 }
 
-QString ReportField(const QString& text, ReportFormat format) { return Field(text, format); }
-
 QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum) {
   return spectrum.title.isEmpty() ? QStringLiteral("%1:%2").arg(file).arg(spectrum.index) : spectrum.title;
 }
@@ -108,12 +87,12 @@ QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum) {
 QStringList ReportRows(const QString& label, const Explanation& explanation, const IonList& ions,
                        ReportFormat format, bool compounds) {
   QStringList rows;
-  const QString spectrum = Field(label, format);
+  const QString spectrum = ReportCell(label, format);
   for (const Hypothesis& hypothesis : explanation.hypotheses) {
     const QString rank = QString::number(hypothesis.rank);
-    const QString mass = Fixed(hypothesis.neutralMass, 6);
-    const QString score = Fixed(hypothesis.score, 4);
-    const QString names = Field(hypothesis.compounds.join(u"; "_qs), format);
+    const QString mass = FixedDecimals(hypothesis.neutralMass, 6);
+    const QString score = FixedDecimals(hypothesis.score, 4);
+    const QString names = ReportCell(hypothesis.compounds.join(u"; "_qs), format);
     const auto add = [&](QStringList fields) {
       if (compounds) fields.push_back(names);
       rows.push_back(Join(fields, format));
@@ -123,17 +102,17 @@ QStringList ReportRows(const QString& label, const Explanation& explanation, con
         [&](const PeakRow& row) {
           const IonEntry& ion = ions[row.ion];
           const spectra::Peak& peak = explanation.peaks[row.peak];
-          add({spectrum, rank, mass, score, Fixed(peak.mz, 6), IntensityCell(explanation, row.peak),
-               Field(ion.notation, format), QString::number(ion.species.charge), QString::number(row.isotope),
-               Fixed(row.theoreticalMz, 6), Fixed(row.errorPpm, 2), Fixed(row.errorMilliDalton, 2), QString(),
+          add({spectrum, rank, mass, score, FixedDecimals(peak.mz, 6), IntensityCell(explanation, row.peak),
+               ReportCell(ion.notation, format), QString::number(ion.species.charge), QString::number(row.isotope),
+               FixedDecimals(row.theoreticalMz, 6), FixedDecimals(row.errorPpm, 2), FixedDecimals(row.errorMilliDalton, 2), QString(),
                QString()});
         },
         [&](const FragmentRow& row) {
           const spectra::Peak& peak = explanation.peaks[row.peak];
-          add({spectrum, rank, mass, score, Fixed(peak.mz, 6), IntensityCell(explanation, row.peak), QString(),
-               QString::number(row.charge), QString::number(row.isotope), Fixed(row.theoreticalMz, 6),
-               Fixed(row.errorPpm, 2), Fixed(row.errorMilliDalton, 2), Field(row.formula, format),
-               Field(row.loss, format)});
+          add({spectrum, rank, mass, score, FixedDecimals(peak.mz, 6), IntensityCell(explanation, row.peak), QString(),
+               QString::number(row.charge), QString::number(row.isotope), FixedDecimals(row.theoreticalMz, 6),
+               FixedDecimals(row.errorPpm, 2), FixedDecimals(row.errorMilliDalton, 2), ReportCell(row.formula, format),
+               ReportCell(row.loss, format)});
         });
   }
   return rows;
@@ -146,15 +125,15 @@ QJsonObject ReportJson(const QString& label, const spectra::Spectrum& spectrum, 
   object[u"index"] = spectrum.index;
   object[u"title"] = spectrum.title;
   object[u"ms_level"] = spectrum.msLevel;
-  object[u"precursor_mz"] = spectrum.precursorMz ? QJsonValue(Rounded(*spectrum.precursorMz, 6)) : QJsonValue();
+  object[u"precursor_mz"] = spectrum.precursorMz ? QJsonValue(RoundedDecimals(*spectrum.precursorMz, 6)) : QJsonValue();
   object[u"peaks"] = static_cast<qint64>(explanation.peaks.size());
   object[u"hypothesis_count"] = static_cast<qint64>(explanation.hypothesisCount);
   QJsonArray hypotheses;
   for (const Hypothesis& hypothesis : explanation.hypotheses) {
     QJsonObject entry;
     entry[u"rank"] = hypothesis.rank;
-    entry[u"neutral_mass"] = Rounded(hypothesis.neutralMass, 6);
-    entry[u"score"] = Rounded(hypothesis.score, 4);
+    entry[u"neutral_mass"] = RoundedDecimals(hypothesis.neutralMass, 6);
+    entry[u"score"] = RoundedDecimals(hypothesis.score, 4);
     entry[u"explained_peaks"] = hypothesis.explainedPeaks;
     QJsonArray rows;
     ForEachRow(
@@ -171,7 +150,7 @@ QJsonObject ReportJson(const QString& label, const spectra::Spectrum& spectrum, 
   QJsonArray unexplained;
   for (const std::size_t peak : explanation.unexplained) {
     QJsonObject entry;
-    entry[u"mz"] = Rounded(explanation.peaks[peak].mz, 6);
+    entry[u"mz"] = RoundedDecimals(explanation.peaks[peak].mz, 6);
     entry[u"intensity"] = IntensityJson(explanation, peak);
     unexplained.append(entry);
   }
@@ -186,19 +165,19 @@ QStringList IonTable(const IonList& ions, double neutralMass, ReportFormat forma
       QJsonObject entry;
       entry[u"ion"] = ion.notation;
       entry[u"charge"] = ion.species.charge;
-      entry[u"mz"] = Rounded(chemistry::IonMzOf(neutralMass, ion.species.multimer, ion.deltaMass, ion.species.charge), 6);
+      entry[u"mz"] = RoundedDecimals(chemistry::IonMzOf(neutralMass, ion.species.multimer, ion.deltaMass, ion.species.charge), 6);
       entry[u"prior"] = ion.prior;
       array.append(entry);
     }
     QJsonObject document;
-    document[u"neutral_mass"] = Rounded(neutralMass, 6);
+    document[u"neutral_mass"] = RoundedDecimals(neutralMass, 6);
     document[u"ions"] = array;
     return {QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed()};
   }
   QStringList lines{Join({u"ion"_qs, u"charge"_qs, u"mz"_qs, u"prior"_qs}, format)};
   for (const IonEntry& ion : ions)
-    lines.push_back(Join({Field(ion.notation, format), QString::number(ion.species.charge),
-                          Fixed(chemistry::IonMzOf(neutralMass, ion.species.multimer, ion.deltaMass, ion.species.charge), 6),
+    lines.push_back(Join({ReportCell(ion.notation, format), QString::number(ion.species.charge),
+                          FixedDecimals(chemistry::IonMzOf(neutralMass, ion.species.multimer, ion.deltaMass, ion.species.charge), 6),
                           QString::number(ion.prior, 'g', 6)},
                          format));
   return lines;

@@ -20,6 +20,7 @@
 #include "explainer.h"
 #include "ion_list.h"
 #include "spectrum.h"
+#include "spectrum_table.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -27,14 +28,10 @@
 
 namespace velmora::explain {
 
-enum class ReportFormat { kTsv, kCsv, kJson };
+using ReportFormat = spectra::TableFormat;
 
 // The header line of a table format.
 QString ReportHeader(ReportFormat format, bool compounds = false);
-
-// A text as one field of a table row: TAB and line breaks become blanks, and
-// a CSV field with a comma or a quote is quoted.
-QString ReportField(const QString& text, ReportFormat format);
 
 // What the spectrum column says: its title, or "FILE:INDEX" without one.
 QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum);

@@ -7,30 +7,14 @@
 namespace velmora::features {
 namespace {
 
-// Fixed decimals, without a "-0".
+// Fixed decimals of the rounded value, without a "-0".
 QString Fixed(double value, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  const double rounded = std::round(value * scale) / scale;
-  return QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
+  return QString::number(spectra::RoundedDecimals(value, decimals), 'f', decimals);
 }
 
 QString Significant(double value) { return QString::number(value, 'g', 6); }
 
-double Rounded(double value, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  const double rounded = std::round(value * scale) / scale;
-  return rounded == 0 ? 0.0 : rounded;
-}
-
 double SignificantValue(double value) { return Significant(value).toDouble(); }
-
-QString Cell(QString text, spectra::TableFormat format) {
-  for (QChar& c : text)
-    if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-  if (format == spectra::TableFormat::kCsv && (text.contains(u',') || text.contains(u'"')))
-    text = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
-  return text;
-}
 
 }  // namespace
 
@@ -59,7 +43,7 @@ QString FeatureRow(const Feature& f, spectra::TableFormat format) {
                           f.charge == 0 ? QString() : QString::number(f.charge),
                           QString::number(f.isotopes),
                           f.group == 0 ? QString() : QString::number(f.group),
-                          Cell(f.ion, format),
+                          spectra::ReportCell(f.ion, format),
                           f.neutralMass ? Fixed(*f.neutralMass, 6) : QString()};
   return cells.join(format == spectra::TableFormat::kCsv ? u',' : u'\t');
 }
@@ -67,20 +51,20 @@ QString FeatureRow(const Feature& f, spectra::TableFormat format) {
 QJsonObject FeatureJson(const Feature& f) {
   QJsonObject row;
   row[u"feature"] = f.id;
-  row[u"mz"] = Rounded(f.mz, 6);
-  row[u"rt"] = Rounded(f.rt, 2);
-  row[u"rt_start"] = Rounded(f.rtStart, 2);
-  row[u"rt_end"] = Rounded(f.rtEnd, 2);
+  row[u"mz"] = spectra::RoundedDecimals(f.mz, 6);
+  row[u"rt"] = spectra::RoundedDecimals(f.rt, 2);
+  row[u"rt_start"] = spectra::RoundedDecimals(f.rtStart, 2);
+  row[u"rt_end"] = spectra::RoundedDecimals(f.rtEnd, 2);
   row[u"intensity"] = SignificantValue(f.intensity);
   row[u"area"] = SignificantValue(f.area);
-  row[u"fwhm"] = Rounded(f.fwhm, 2);
+  row[u"fwhm"] = spectra::RoundedDecimals(f.fwhm, 2);
   row[u"scans"] = f.scans;
-  row[u"snr"] = Rounded(f.snr, 1);
+  row[u"snr"] = spectra::RoundedDecimals(f.snr, 1);
   row[u"charge"] = f.charge == 0 ? QJsonValue() : QJsonValue(f.charge);
   row[u"isotopes"] = f.isotopes;
   row[u"group"] = f.group == 0 ? QJsonValue() : QJsonValue(f.group);
   row[u"ion"] = f.ion.isEmpty() ? QJsonValue() : QJsonValue(f.ion);
-  row[u"neutral_mass"] = f.neutralMass ? QJsonValue(Rounded(*f.neutralMass, 6)) : QJsonValue();
+  row[u"neutral_mass"] = f.neutralMass ? QJsonValue(spectra::RoundedDecimals(*f.neutralMass, 6)) : QJsonValue();
   return row;
 }
 

@@ -4,6 +4,7 @@
 // or JSON, for the command line and for anything that saves the list.
 
 #include "formula_search.h"
+#include "spectrum_table.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,7 +14,7 @@
 
 namespace velmora::formula {
 
-enum class ReportFormat { kTsv, kCsv, kJson };
+using ReportFormat = spectra::TableFormat;
 
 // The columns, in order: rank, formula, mass, error_ppm, error_mda, rdbe,
 // isotope_score, score. The isotope score is empty (null in JSON) when no

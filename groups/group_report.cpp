@@ -12,28 +12,11 @@
 namespace velmora::groups {
 namespace {
 
-QString Fixed(double value, int decimals) {
-  // Never "-0.00": a rounded zero is written without a sign.
-  QString text = QString::number(value, 'f', decimals);
-  if (text.startsWith(u'-') && text.count(u'0') == text.size() - 2) text.remove(0, 1);
-  return text;
-}
-
-double Rounded(double value, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  const double rounded = std::round(value * scale) / scale;
-  return rounded == 0 ? 0.0 : rounded;
-}
+using spectra::FixedDecimals;
+using spectra::ReportCell;
+using spectra::RoundedDecimals;
 
 QString Height(double value) { return QString::number(value, 'g', 10); }
-
-QString Field(QString text, TableFormat format) {
-  for (QChar& c : text)
-    if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-  if (format == TableFormat::kCsv && (text.contains(u',') || text.contains(u'"')))
-    text = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
-  return text;
-}
 
 QString Join(const QStringList& fields, TableFormat format) {
   return fields.join(format == TableFormat::kCsv ? u',' : u'\t');
@@ -74,10 +57,10 @@ QStringList GroupRows(const GroupReport& report, TableFormat format) {
     }
     const auto* formulas = FormulasOf(report, g);
     const QString formula = formulas && !formulas->empty() ? formulas->front().formula : QString();
-    QStringList fields{QString::number(group.id), group.neutralMass ? Fixed(*group.neutralMass, 6) : QString(),
-                       Fixed(group.rt, 2), Field(ionTexts.join(u';'), format), ids.join(u';'),
-                       Fixed(group.score, 4), Field(formula, format)};
-    if (report.compounds) fields.push_back(Field(CompoundsOf(report, g).join(u"; "), format));
+    QStringList fields{QString::number(group.id), group.neutralMass ? FixedDecimals(*group.neutralMass, 6) : QString(),
+                       FixedDecimals(group.rt, 2), ReportCell(ionTexts.join(u';'), format), ids.join(u';'),
+                       FixedDecimals(group.score, 4), ReportCell(formula, format)};
+    if (report.compounds) fields.push_back(ReportCell(CompoundsOf(report, g).join(u"; "), format));
     rows.push_back(Join(fields, format));
   }
   return rows;
@@ -90,17 +73,17 @@ QJsonObject GroupsJson(const GroupReport& report) {
     const IonGroup& group = grouping.groups[g];
     QJsonObject entry;
     entry[u"group"] = group.id;
-    entry[u"neutral_mass"] = group.neutralMass ? QJsonValue(Rounded(*group.neutralMass, 6)) : QJsonValue();
-    entry[u"rt"] = Rounded(group.rt, 2);
-    entry[u"score"] = Rounded(group.score, 4);
+    entry[u"neutral_mass"] = group.neutralMass ? QJsonValue(RoundedDecimals(*group.neutralMass, 6)) : QJsonValue();
+    entry[u"rt"] = RoundedDecimals(group.rt, 2);
+    entry[u"score"] = RoundedDecimals(group.score, 4);
     entry[u"main_feature"] = report.features[group.members[group.main].feature].id;
     QJsonArray members;
     for (const GroupMember& m : group.members) {
       const features::Feature& feature = report.features[m.feature];
       QJsonObject member;
       member[u"feature"] = feature.id;
-      member[u"mz"] = Rounded(feature.mz, 6);
-      member[u"rt"] = Rounded(feature.rt, 2);
+      member[u"mz"] = RoundedDecimals(feature.mz, 6);
+      member[u"rt"] = RoundedDecimals(feature.rt, 2);
       member[u"intensity"] = feature.intensity;
       member[u"charge"] = feature.charge;
       member[u"ion"] = m.ion >= 0 ? QJsonValue(report.ions[m.ion].notation) : QJsonValue();
@@ -108,11 +91,11 @@ QJsonObject GroupsJson(const GroupReport& report) {
       for (const IonAlternative& alternative : grouping.alternatives[m.feature]) {
         QJsonObject object;
         object[u"ion"] = report.ions[alternative.ion].notation;
-        object[u"neutral_mass"] = Rounded(alternative.neutralMass, 6);
+        object[u"neutral_mass"] = RoundedDecimals(alternative.neutralMass, 6);
         QJsonArray partners;
         for (int p : alternative.partners) partners.push_back(report.features[p].id);
         object[u"partners"] = partners;
-        object[u"score"] = Rounded(alternative.score, 4);
+        object[u"score"] = RoundedDecimals(alternative.score, 4);
         alternatives.push_back(object);
       }
       member[u"alternatives"] = alternatives;
@@ -130,10 +113,10 @@ QJsonObject GroupsJson(const GroupReport& report) {
     object[u"feature2"] = report.features[link.b].id;
     object[u"ion1"] = report.ions[link.ionA].notation;
     object[u"ion2"] = report.ions[link.ionB].notation;
-    object[u"neutral_mass"] = Rounded(link.neutralMass, 6);
-    object[u"error_ppm"] = Rounded(link.errorPpm, 2);
-    object[u"correlation"] = Rounded(link.coelution.correlation, 4);
-    object[u"apex_distance"] = Rounded(link.coelution.apexDistance, 2);
+    object[u"neutral_mass"] = RoundedDecimals(link.neutralMass, 6);
+    object[u"error_ppm"] = RoundedDecimals(link.errorPpm, 2);
+    object[u"correlation"] = RoundedDecimals(link.coelution.correlation, 4);
+    object[u"apex_distance"] = RoundedDecimals(link.coelution.apexDistance, 2);
     object[u"in_group"] = grouping.groupOf[link.a] == grouping.groupOf[link.b] &&
                           [&] {
                             for (const GroupMember& m : grouping.groups[grouping.groupOf[link.a]].members) {
@@ -168,9 +151,9 @@ QStringList EdgeRows(const GroupReport& report) {
     const features::Feature& b = report.features[link.b];
     const QString annotation = QStringLiteral("%1 %2 dm/z=%3")
                                    .arg(report.ions[link.ionA].notation, report.ions[link.ionB].notation,
-                                        Fixed(b.mz - a.mz, 4));
+                                        FixedDecimals(b.mz - a.mz, 4));
     rows.push_back(Join({QString::number(a.id), QString::number(b.id), u"MS1 annotation"_qs,
-                         Fixed(link.coelution.correlation, 4), Field(annotation, TableFormat::kCsv)},
+                         FixedDecimals(link.coelution.correlation, 4), ReportCell(annotation, TableFormat::kCsv)},
                         TableFormat::kCsv));
   }
   return rows;
@@ -191,14 +174,14 @@ QString GroupMgf(const GroupReport& report) {
     text += QStringLiteral("TITLE=group %1\n").arg(group.id);
     text += QStringLiteral("FEATURE_ID=%1\n").arg(feature.id);
     text += u"MSLEVEL=1\n"_qs;
-    text += QStringLiteral("PEPMASS=%1\n").arg(Fixed(feature.mz, 6));
+    text += QStringLiteral("PEPMASS=%1\n").arg(FixedDecimals(feature.mz, 6));
     if (main.ion >= 0) {
       text += QStringLiteral("CHARGE=%1\n").arg(ChargeText(report.ions[main.ion].species.charge));
       text += QStringLiteral("ION=%1\n").arg(report.ions[main.ion].notation);
     } else if (feature.charge != 0) {
       text += QStringLiteral("CHARGE=%1\n").arg(ChargeText(feature.charge));
     }
-    text += QStringLiteral("RTINSECONDS=%1\n").arg(Fixed(group.rt, 2));
+    text += QStringLiteral("RTINSECONDS=%1\n").arg(FixedDecimals(group.rt, 2));
     // The spectrum at the apexes: each member's traces, sorted by m/z.
     std::vector<std::pair<double, double>> peaks;
     for (const GroupMember& m : group.members) {
@@ -209,7 +192,7 @@ QString GroupMgf(const GroupReport& report) {
       }
     }
     std::sort(peaks.begin(), peaks.end());
-    for (const auto& [mz, height] : peaks) text += Fixed(mz, 6) + u' ' + Height(height) + u'\n';
+    for (const auto& [mz, height] : peaks) text += FixedDecimals(mz, 6) + u' ' + Height(height) + u'\n';
     text += u"END IONS\n\n"_qs;
   }
   return text;

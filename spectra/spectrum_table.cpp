@@ -1,6 +1,7 @@
 #include "spectrum_table.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace velmora::spectra {
 namespace {
@@ -50,6 +51,26 @@ QString JsonString(const QString& text) {
 QString Optional(const std::optional<double>& value) { return value ? ShortestNumber(*value) : QString(); }
 
 }  // namespace
+
+QString ReportCell(QString text, TableFormat format) {
+  for (QChar& c : text)
+    if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+  if (format == TableFormat::kCsv && (text.contains(u',') || text.contains(u'"')))
+    text = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+  return text;
+}
+
+QString FixedDecimals(double value, int decimals) {
+  QString text = QString::number(value, 'f', decimals);
+  if (text.startsWith(u'-') && text.count(u'0') == text.size() - 2) text.remove(0, 1);
+  return text;
+}
+
+double RoundedDecimals(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  const double rounded = std::round(value * scale) / scale;
+  return rounded == 0 ? 0.0 : rounded;
+}
 
 QString ShortestNumber(double value) {
   char buffer[32];

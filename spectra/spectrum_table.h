@@ -25,6 +25,19 @@ QString ShortestNumber(double value);
 // stored in: 104.07046 for the float nearest 104.07046, not its 17 digits.
 QString ShortestNumber(double value, bool singlePrecision);
 
+// ---- the cells of the report tables (explanations, features, groups) ----
+
+// A text as one cell of a report row: TAB and line breaks would split it,
+// so they become blanks; in CSV a cell with a comma or a quote is quoted,
+// its quotes doubled.
+QString ReportCell(QString text, TableFormat format);
+// Fixed decimals; a value that rounds to zero has no sign ("0.00", never
+// "-0.00").
+QString FixedDecimals(double value, int decimals);
+// The value rounded to the decimals, zero without its sign, for a JSON
+// number that agrees with the TSV cell.
+double RoundedDecimals(double value, int decimals);
+
 // "positive", "negative" or empty.
 QString PolarityText(Polarity polarity);
 
