@@ -11,13 +11,33 @@ chemistry::Formula PrecursorAtoms(const formula::ElementRanges& ranges, std::spa
   return atoms;
 }
 
+FragmentCache::Key FragmentCache::KeyOf(const PrecursorIon& precursor) {
+  return {chemistry::HillNotation(precursor.atoms), precursor.charge, precursor.mz};
+}
+
+const FragmentExplanation* FragmentCache::Find(const PrecursorIon& precursor) const {
+  const auto it = kept_.find(KeyOf(precursor));
+  return it == kept_.end() ? nullptr : &it->second;
+}
+
+const FragmentExplanation& FragmentCache::Keep(const PrecursorIon& precursor, FragmentExplanation explanation) {
+  return kept_.insert_or_assign(KeyOf(precursor), std::move(explanation)).first->second;
+}
+
 FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, const formula::FormulaCandidate& candidate,
                                        const ProductIonSpectrum& spectrum, const LossList& losses,
-                                       const FragmentSettings& settings) {
+                                       const FragmentSettings& settings, FragmentCache* cache) {
   PrecursorIon precursor{PrecursorAtoms(ranges, candidate.counts, spectrum.ion), spectrum.ion.charge,
                          spectrum.precursorMz};
+  // An ion that loses atoms it lacks is refused below, never kept.
+  if (cache && !precursor.atoms.HasNegativeCount()) {
+    if (const FragmentExplanation* kept = cache->Find(precursor)) return *kept;
+  }
   auto explained = ExplainFragments(spectrum.peaks, precursor, losses, settings);
-  if (explained) return std::move(*explained);
+  if (explained) {
+    if (cache) return cache->Keep(precursor, std::move(*explained));
+    return std::move(*explained);
+  }
   FragmentExplanation nothing;
   for (const spectra::Peak& peak : spectrum.peaks) {
     if (peak.mz < spectrum.precursorMz - settings.tolerance.AbsoluteAt(spectrum.precursorMz) && peak.intensity > 0) {
@@ -31,9 +51,9 @@ FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, con
 
 void ScoreByFragments(std::vector<formula::FormulaCandidate>& candidates, const formula::ElementRanges& ranges,
                       const ProductIonSpectrum& spectrum, const LossList& losses, const FragmentSettings& settings,
-                      int top) {
+                      int top, FragmentCache* cache) {
   for (formula::FormulaCandidate& candidate : candidates) {
-    const FragmentExplanation fragments = CandidateFragments(ranges, candidate, spectrum, losses, settings);
+    const FragmentExplanation fragments = CandidateFragments(ranges, candidate, spectrum, losses, settings, cache);
     candidate.fragmentScore = fragments.score;
     if (fragments.fragmentPeaks > 0) candidate.explainedShare = fragments.explainedIntensityShare;
     candidate.score += fragments.score;

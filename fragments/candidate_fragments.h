@@ -12,7 +12,11 @@
 #include "fragment_explainer.h"
 #include "ion_species.h"
 
+#include <QString>
+
+#include <map>
 #include <span>
+#include <tuple>
 #include <vector>
 
 namespace velmora::fragments {
@@ -28,16 +32,32 @@ struct ProductIonSpectrum {
 chemistry::Formula PrecursorAtoms(const formula::ElementRanges& ranges, std::span<const int> counts,
                                 const chemistry::IonSpecies& ion);
 
+// The fragment explanations of the precursor ions already read, for one
+// spectrum's peaks, one loss list and one set of settings: the hypotheses of
+// a product-ion spectrum share most of their precursor ions ([M+H]+ of M is
+// [M+H-H2O]+ of M + H2O), and each ion's fragments are read once.
+class FragmentCache {
+ public:
+  const FragmentExplanation* Find(const PrecursorIon& precursor) const;
+  const FragmentExplanation& Keep(const PrecursorIon& precursor, FragmentExplanation explanation);
+
+ private:
+  using Key = std::tuple<QString, int, double>;  // the ion's atoms, its charge and m/z
+  static Key KeyOf(const PrecursorIon& precursor);
+  std::map<Key, FragmentExplanation> kept_;
+};
+
 // The fragment explanation of one candidate; a candidate whose ion would
-// lose atoms it lacks explains nothing.
+// lose atoms it lacks explains nothing. With a cache, one that serves only
+// this spectrum, losses and settings.
 FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, const formula::FormulaCandidate& candidate,
                                        const ProductIonSpectrum& spectrum, const LossList& losses,
-                                       const FragmentSettings& settings);
+                                       const FragmentSettings& settings, FragmentCache* cache = nullptr);
 
 // Adds each candidate's fragment score (and explained share) to it and ranks
 // them again, keeping the first `top` (all for 0).
 void ScoreByFragments(std::vector<formula::FormulaCandidate>& candidates, const formula::ElementRanges& ranges,
                       const ProductIonSpectrum& spectrum, const LossList& losses, const FragmentSettings& settings,
-                      int top);
+                      int top, FragmentCache* cache = nullptr);
 
 }  // namespace velmora::fragments

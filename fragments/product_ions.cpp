@@ -66,6 +66,7 @@ Expected<ProductIonAnswer> ExplainWithFragments(const spectra::Spectrum& spectru
   FragmentSettings fragmentSettings{request.tolerance, settings.mostLosses};
 
   std::vector<std::vector<formula::FormulaCandidate>> candidates(explanation.hypotheses.size());
+  FragmentCache cache;  // of this spectrum's peaks, losses and settings
   for (std::size_t h = 0; h < explanation.hypotheses.size(); ++h) {
     explain::Hypothesis& hypothesis = explanation.hypotheses[h];
     if (hypothesis.rows.empty()) continue;
@@ -89,7 +90,7 @@ Expected<ProductIonAnswer> ExplainWithFragments(const spectra::Spectrum& spectru
       auto found = formula::FindFormulas(decomposer, query);
       if (found) list = std::move(*found);
     }
-    ScoreByFragments(list, *ranges, product, losses, fragmentSettings, 0);
+    ScoreByFragments(list, *ranges, product, losses, fragmentSettings, 0, &cache);
     if (list.empty()) {
       bool fragmentPeaks = false;
       for (const spectra::Peak& peak : explanation.peaks)
@@ -98,7 +99,8 @@ Expected<ProductIonAnswer> ExplainWithFragments(const spectra::Spectrum& spectru
       continue;
     }
     hypothesis.score += *list.front().fragmentScore;
-    hypothesis.fragments = FragmentRows(CandidateFragments(*ranges, list.front(), product, losses, fragmentSettings));
+    hypothesis.fragments =
+        FragmentRows(CandidateFragments(*ranges, list.front(), product, losses, fragmentSettings, &cache));
     hypothesis.explainedPeaks = 1 + static_cast<int>(std::count_if(
         hypothesis.fragments.begin(), hypothesis.fragments.end(), [](const explain::FragmentRow& r) { return r.isotope == 0; }));
   }

@@ -108,5 +108,36 @@ TEST(ProductIons, AFullScanIsExplainedAsBefore) {
   }
 }
 
+TEST(FragmentCache, GivesTwoIonsOfOnePrecursorTheSameFragmentsAndKeepsOthersApart) {
+  // [M+H]+ of mellein C10H10O3 and [M+H-H2O]+ of C10H12O4 are both the ion
+  // C10H11O3+ at 179.070271.
+  const spectra::Spectrum spectrum = Mellein(true);
+  const formula::ElementRanges ranges = *formula::ParseElementRanges(u"C0-20H0-40O0-10");
+  formula::FormulaCandidate mellein;
+  mellein.counts = {10, 10, 3};
+  formula::FormulaCandidate hydrated;
+  hydrated.counts = {10, 12, 4};
+  const chemistry::IonSpecies protonated = *chemistry::ParseIonSpecies(u"[M+H]+");
+  const chemistry::IonSpecies lessWater = *chemistry::ParseIonSpecies(u"[M+H-H2O]+");
+  const FragmentSettings settings{*chemistry::ParseTolerance(u"5ppm"), 3};
+  FragmentCache cache;
+  const FragmentExplanation first = CandidateFragments(ranges, mellein, {spectrum.peaks, 179.070271, protonated},
+                                                       ShippedLosses(), settings, &cache);
+  const FragmentExplanation kept = CandidateFragments(ranges, hydrated, {spectrum.peaks, 179.070271, lessWater},
+                                                      ShippedLosses(), settings, &cache);
+  const FragmentExplanation fresh =
+      CandidateFragments(ranges, hydrated, {spectrum.peaks, 179.070271, lessWater}, ShippedLosses(), settings);
+  ASSERT_EQ(first.matches.size(), 4u);
+  EXPECT_EQ(kept.matches.size(), fresh.matches.size());
+  EXPECT_EQ(kept.score, fresh.score);
+  EXPECT_EQ(first.score, fresh.score);
+  PrecursorIon other{*chemistry::ParseFormula(u"C10H11O3"), -1, 179.070271};
+  EXPECT_EQ(cache.Find(other), nullptr);
+  other.charge = 1;
+  EXPECT_NE(cache.Find(other), nullptr);
+  other.atoms = *chemistry::ParseFormula(u"C9H7O4");
+  EXPECT_EQ(cache.Find(other), nullptr);
+}
+
 }  // namespace
 }  // namespace velmora::fragments
