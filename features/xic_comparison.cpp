@@ -9,9 +9,10 @@
 //     window, the most intense centroid of each scan) and detects their
 //     peaks, with its extractor reading the file itself. One core. Its
 //     detection is tried with every half window from 0 to 3 scans (smoothing,
-//     min-max, max-min) and the setting with most pairs split less other
+//     min-max, max-min); the setting with most pairs split less other
 //     peaks (a peak on the pair's m/z near it that is neither apex) is
-//     reported.
+//     reported, and the one that does best on runs of wide peaks too (3-60 s:
+//     extra peaks on one ion's elution count against it).
 //
 //   features_xic_comparison [--seeds N]
 
@@ -57,7 +58,7 @@ const RunCompound& Find(const char* name) {
   return RunCompounds()[0];
 }
 
-// Isomer pairs as the quality tool draws them, and 30 other compounds.
+// Isomer pairs as the quality tool draws them.
 SyntheticRun IsomerRun(std::uint64_t seed) {
   RunShape shape;
   SyntheticRunBuilder b(shape, seed);
@@ -127,6 +128,36 @@ Split ScoreSplits(const std::vector<IonTruth>& truth, const std::vector<Apex>& f
   return score;
 }
 
+// Forty compounds of 3-60 s wide peaks: what a detection does with a wide
+// peak and its jitter.
+SyntheticRun WideRun(std::uint64_t seed) {
+  SyntheticRunBuilder b(RunShape{}, seed);
+  for (std::size_t i = 0; i < 40; ++i) b.Add(b.Draw(RunCompounds()[(seed * 7 + i * 3) % RunCompounds().size()], 3, 60, 2e4, 2e7));
+  return b.Build();
+}
+
+// Of the ions of one elution, the found ones and the peaks beyond one on
+// an ion's m/z within its width of its apex.
+struct Wide {
+  int ions = 0;
+  int found = 0;
+  int excess = 0;
+};
+
+Wide ScoreWide(const std::vector<IonTruth>& truth, const std::vector<Apex>& found, double detectable) {
+  Wide score;
+  for (const IonTruth& t : truth) {
+    if (t.height < detectable) continue;
+    ++score.ions;
+    int peaks = 0;
+    for (const Apex& f : found)
+      if (std::fabs(f.mz - t.mz) <= 5e-6 * t.mz && std::fabs(f.rt - t.rt) <= std::max(t.fwhm * (1 + t.tailing), 1.5)) ++peaks;
+    if (peaks > 0) ++score.found;
+    score.excess += std::max(0, peaks - 1);
+  }
+  return score;
+}
+
 class PeakSink : public pappso::TraceDetectionSinkInterface {
  public:
   explicit PeakSink(double mz, std::vector<Apex>& out) : mz_(mz), out_(out) {}
@@ -150,38 +181,48 @@ int main(int argc, char** argv) {
   sched_setaffinity(0, sizeof one, &one);
 
   QTemporaryDir folder;
+  constexpr int kSettings = 36;
   Split ours;
-  std::vector<Split> bySetting(36);
-  std::vector<double> detectSeconds(36, 0);
-  std::vector<QString> names(36);
+  Wide oursWide;
+  std::vector<Split> bySetting(kSettings);
+  std::vector<Wide> wideBySetting(kSettings);
+  std::vector<double> detectSeconds(kSettings, 0);
+  std::vector<QString> names(kSettings);
   double oursSeconds = 0, theirsSeconds = 0;
   std::size_t xics = 0;
-  for (int s = 0; s < seeds; ++s) {
-    const SyntheticRun run = IsomerRun(static_cast<std::uint64_t>(400 + s));
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("isomers%1.mzML").arg(s));
+  const double detectable = 5 * RunShape{}.noiseHeight;
+  for (int s = 0; s < 2 * seeds; ++s) {
+    const bool isomers = s < seeds;
+    const SyntheticRun run = isomers ? IsomerRun(static_cast<std::uint64_t>(400 + s)) : WideRun(static_cast<std::uint64_t>(500 + s));
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("run%1.mzML").arg(s));
     if (!WriteMzMl(path, run.scans)) return 2;
-    const double detectable = 5 * RunShape{}.noiseHeight;
 
     QElapsedTimer timer;
     timer.start();
     const auto found = FindFeatures(path, {});
-    oursSeconds += timer.nsecsElapsed() / 1e9;
+    if (isomers) oursSeconds += timer.nsecsElapsed() / 1e9;
     if (!found) {
       std::fprintf(stderr, "%s\n", qPrintable(found.message()));
       return 2;
     }
     std::vector<Apex> apexes;
     for (const Feature& f : found->features) apexes.push_back({f.mz, f.rt});
-    const Split mine = ScoreSplits(run.truth, apexes, detectable);
-    ours.pairs += mine.pairs;
-    ours.split += mine.split;
-    ours.extra += mine.extra;
+    if (isomers) {
+      const Split mine = ScoreSplits(run.truth, apexes, detectable);
+      ours.pairs += mine.pairs;
+      ours.split += mine.split;
+      ours.extra += mine.extra;
+    } else {
+      const Wide mine = ScoreWide(run.truth, apexes, detectable);
+      oursWide.ions += mine.ions;
+      oursWide.found += mine.found;
+      oursWide.excess += mine.excess;
+    }
 
     // pappso, told every true ion's m/z.
     std::map<long, double> targets;  // one chromatogram per m/z to 0.1 ppm
     for (const IonTruth& t : run.truth) targets[std::lround(t.mz * 1e4)] = t.mz;
     timer.restart();
-    double extractSeconds = 0;
     try {
       pappso::MsFileAccessor accessor(path, QStringLiteral("run"));
       pappso::MsRunReaderSPtr reader = accessor.msRunReaderSp(accessor.getMsRunIds().front());
@@ -198,10 +239,12 @@ int main(int argc, char** argv) {
       }
       pappso::UiMonitorVoid monitor;
       extractor->extractXicCoordSPtrList(monitor, coords);
-      extractSeconds = timer.nsecsElapsed() / 1e9;
-      // Every combination of the smoothing, min-max and max-min half
-      // windows from 0 to 3 scans, the thresholds at 5 and 3 times the
-      // noise; the best is reported.
+      if (isomers) {
+        theirsSeconds += timer.nsecsElapsed() / 1e9;
+        xics += coords.size();
+      }
+      // Every combination of the smoothing (0-3), min-max and max-min (1-3)
+      // half windows, the thresholds at 5 and 3 times the noise.
       int setting = 0;
       for (unsigned smooth = 0; smooth <= 3; ++smooth) {
         for (unsigned minMax = 1; minMax <= 3; ++minMax) {
@@ -215,36 +258,52 @@ int main(int argc, char** argv) {
               PeakSink sink(coord->mzRange.getMz(), peaks);
               if (coord->xicSptr && !coord->xicSptr->empty()) zivy.detect(*coord->xicSptr, sink, false);
             }
-            detectSeconds[setting] += detection.nsecsElapsed() / 1e9;
-            const Split other = ScoreSplits(run.truth, peaks, detectable);
-            bySetting[setting].pairs += other.pairs;
-            bySetting[setting].split += other.split;
-            bySetting[setting].extra += other.extra;
             names[setting] = QStringLiteral("%1, %2, %3").arg(smooth).arg(minMax).arg(maxMin);
+            if (isomers) {
+              detectSeconds[setting] += detection.nsecsElapsed() / 1e9;
+              const Split other = ScoreSplits(run.truth, peaks, detectable);
+              bySetting[setting].pairs += other.pairs;
+              bySetting[setting].split += other.split;
+              bySetting[setting].extra += other.extra;
+            } else {
+              const Wide other = ScoreWide(run.truth, peaks, detectable);
+              wideBySetting[setting].ions += other.ions;
+              wideBySetting[setting].found += other.found;
+              wideBySetting[setting].excess += other.excess;
+            }
           }
         }
       }
-      xics += coords.size();
     } catch (const std::exception& error) {
       std::fprintf(stderr, "pappso: %s\n", error.what());
       return 2;
     }
-    theirsSeconds += extractSeconds;
   }
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < bySetting.size(); ++i)
-    if (bySetting[i].split - bySetting[i].extra > bySetting[best].split - bySetting[best].extra) best = i;
-  const Split theirs = bySetting[best];
-  theirsSeconds += detectSeconds[best];
-  std::printf("| | Isomer ion pairs | Both apexes found apart | Other peaks there | Time per run |\n|---|---|---|---|---|\n");
-  std::printf("| Velmora (untargeted, every feature) | %d | %.3f | %d | %.0f ms |\n", ours.pairs,
-              ours.pairs ? static_cast<double>(ours.split) / ours.pairs : 0.0, ours.extra, 1000 * oursSeconds / seeds);
-  const Split& oneOne = bySetting[4];  // smoothing 0, min-max 2, max-min 2
-  std::printf("| pappso, half windows 0, 2, 2 | %d | %.3f | %d | |\n", oneOne.pairs,
-              oneOne.pairs ? static_cast<double>(oneOne.split) / oneOne.pairs : 0.0, oneOne.extra);
-  std::printf("| pappso XIC + TraceDetectionZivy %s (told %zu m/z a run) | %d | %.3f | %d | %.0f ms |\n",
-              qPrintable(names[best]), xics / static_cast<std::size_t>(seeds),
-              theirs.pairs, theirs.pairs ? static_cast<double>(theirs.split) / theirs.pairs : 0.0, theirs.extra,
-              1000 * theirsSeconds / seeds);
+  // The settings that split most isomers (less other peaks there), and that
+  // do best on both kinds of run (pairs split less every other peak).
+  std::size_t bestSplit = 0;
+  std::size_t bestBoth = 0;
+  const auto splitScore = [&](std::size_t i) { return bySetting[i].split - bySetting[i].extra; };
+  const auto bothScore = [&](std::size_t i) {
+    return splitScore(i) - wideBySetting[i].excess - (wideBySetting[i].ions - wideBySetting[i].found);
+  };
+  for (std::size_t i = 1; i < bySetting.size(); ++i) {
+    if (splitScore(i) > splitScore(bestSplit)) bestSplit = i;
+    if (bothScore(i) > bothScore(bestBoth)) bestBoth = i;
+  }
+  const auto share = [](int part, int whole) { return whole ? static_cast<double>(part) / whole : 0.0; };
+  std::printf("Runs of isomer pairs 3-10 s apart (%d) and of 40 compounds 3-60 s wide (%d), 1,201 scans each.\n\n", seeds,
+              seeds);
+  std::printf("| | Isomer pairs split | Other peaks near the pairs | Wide ions found | Extra peaks on wide ions | "
+              "Time per isomer run |\n|---|---|---|---|---|---|\n");
+  std::printf("| Velmora, untargeted | %.3f of %d | %d | %.3f of %d | %d | %.0f ms |\n", share(ours.split, ours.pairs),
+              ours.pairs, ours.extra, share(oursWide.found, oursWide.ions), oursWide.ions, oursWide.excess,
+              1000 * oursSeconds / seeds);
+  for (const std::size_t i : {bestSplit, bestBoth}) {
+    std::printf("| pappso, told %zu m/z a run; half windows %s | %.3f of %d | %d | %.3f of %d | %d | %.0f ms |\n",
+                xics / static_cast<std::size_t>(seeds), qPrintable(names[i]), share(bySetting[i].split, bySetting[i].pairs),
+                bySetting[i].pairs, bySetting[i].extra, share(wideBySetting[i].found, wideBySetting[i].ions),
+                wideBySetting[i].ions, wideBySetting[i].excess, 1000 * (theirsSeconds + detectSeconds[i]) / seeds);
+  }
   return 0;
 }
