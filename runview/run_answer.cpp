@@ -10,18 +10,6 @@
 namespace velmora::runview {
 namespace {
 
-QString ModeText(viewer::IonModeChoice mode) {
-  switch (mode) {
-    case viewer::IonModeChoice::kPositive:
-      return QStringLiteral("positive");
-    case viewer::IonModeChoice::kNegative:
-      return QStringLiteral("negative");
-    case viewer::IonModeChoice::kFromFile:
-      break;
-  }
-  return QString();
-}
-
 // The reader names the command line's option; the window names its box.
 Failure InBox(Failure failure) {
   static const std::pair<const char*, const char*> kBoxes[] = {
@@ -45,7 +33,7 @@ groups::GroupReport ReportOf(const RunAnswer& answer) {
 
 Expected<RunRequest> ReadRunRequest(const RunSettingsTexts& texts) {
   features::FeatureSettingsText text;
-  text.mode = ModeText(texts.mode);
+  text.mode = ModeWord(texts.mode);
   text.tolerance = texts.tolerance;
   text.minIntensity = texts.minIntensity;
   auto settings = features::ReadFeatureSettings(text);

@@ -14,15 +14,8 @@ namespace {
 constexpr const char* kGroup = "RunWindow";
 
 QString ModeKey(viewer::IonModeChoice mode) {
-  switch (mode) {
-    case viewer::IonModeChoice::kPositive:
-      return QStringLiteral("positive");
-    case viewer::IonModeChoice::kNegative:
-      return QStringLiteral("negative");
-    case viewer::IonModeChoice::kFromFile:
-      break;
-  }
-  return QStringLiteral("file");
+  const QString word = ModeWord(mode);
+  return word.isEmpty() ? QStringLiteral("file") : word;
 }
 
 viewer::IonModeChoice ModeFromKey(const QString& key, viewer::IonModeChoice fallback) {
@@ -33,6 +26,18 @@ viewer::IonModeChoice ModeFromKey(const QString& key, viewer::IonModeChoice fall
 }
 
 }  // namespace
+
+QString ModeWord(viewer::IonModeChoice mode) {
+  switch (mode) {
+    case viewer::IonModeChoice::kPositive:
+      return QStringLiteral("positive");
+    case viewer::IonModeChoice::kNegative:
+      return QStringLiteral("negative");
+    case viewer::IonModeChoice::kFromFile:
+      break;
+  }
+  return QString();
+}
 
 RunSettingsTexts RunSettingsTexts::Defaults() {
   const features::FeatureSettings finder;

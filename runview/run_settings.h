@@ -23,6 +23,9 @@ struct RunSettingsTexts {
   static RunSettingsTexts Defaults();
 };
 
+// The mode as velmora-cli's --mode writes it; empty for the file's own.
+QString ModeWord(viewer::IonModeChoice mode);
+
 RunSettingsTexts LoadRunSettings(QSettings& store);
 void SaveRunSettings(QSettings& store, const RunSettingsTexts& settings);
 

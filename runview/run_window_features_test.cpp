@@ -48,6 +48,22 @@ QStringList Cells(const QAbstractItemModel& model, int row) {
   return cells;
 }
 
+// The header and the rows of a table as TAB-separated lines, as the
+// command line writes them.
+QStringList TableLines(const QAbstractItemModel& model) {
+  QStringList header;
+  for (int column = 0; column < model.columnCount(); ++column) header << model.headerData(column, Qt::Horizontal).toString();
+  QStringList lines{header.join(u'\t')};
+  for (int row = 0; row < model.rowCount(); ++row) lines << Cells(model, row).join(u'\t');
+  return lines;
+}
+
+void ExpectSameLines(const QStringList& shown, const QStringList& expected) {
+  ASSERT_EQ(shown.size(), expected.size());
+  for (qsizetype line = 0; line < shown.size(); ++line)
+    EXPECT_EQ(shown[line].toStdString(), expected[line].toStdString()) << "line " << line;
+}
+
 QStringList ReadLines(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("cannot open ") + path};
@@ -105,6 +121,21 @@ class RunWindowFeaturesTest : public ::testing::Test {
     return window;
   }
 
+  // A library file of the text given in the scratch folder, chosen with the
+  // window's "Library..." button.
+  QString ChooseLibrary(RunWindow& window, const char* name, const char* text) {
+    const QString path = scratch_.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    ScriptedFileDialog dialogs;
+    ScopedFileDialogSeam seam(&dialogs);
+    dialogs.openAnswers.push_back({path});
+    FindControl<QPushButton>(&window, "cmdRunLibrary")->click();
+    return path;
+  }
+
   // What velmora-cli prints for the run.
   static QStringList CliLines(const QStringList& arguments) {
     QProcess process;
@@ -131,14 +162,8 @@ TEST_F(RunWindowFeaturesTest, TheFeatureTableHoldsTheRowsOfTheCommandLine) {
   const QAbstractItemModel& model = *table->model();
   const QStringList cli = CliLines({});
   ASSERT_GE(cli.size(), 7);  // the header and the six ions at least
-  EXPECT_EQ(Cells(model, 0).size(), cli.front().split(u'\t').size());
-  QStringList header;
-  for (int column = 0; column < model.columnCount(); ++column) header << model.headerData(column, Qt::Horizontal).toString();
-  EXPECT_EQ(header.join(u'\t').toStdString(), cli.front().toStdString());
-  ASSERT_EQ(model.rowCount(), cli.size() - 1);
   // Row for row, cell for cell: the features with their groups and ions.
-  for (int row = 0; row < model.rowCount(); ++row)
-    EXPECT_EQ(Cells(model, row).join(u'\t').toStdString(), cli[row + 1].toStdString()) << "row " << row;
+  ExpectSameLines(TableLines(model), cli);
   // The chromatogram marks every feature's apex.
   EXPECT_EQ(FindControl<ChromatogramPlot>(window.get(), "chromatogramPlot")->apexMarks(), model.rowCount());
   window->close();
@@ -151,30 +176,18 @@ TEST_F(RunWindowFeaturesTest, TheGroupTableHoldsTheRowsOfTheCommandLinesGroups) 
   CliLines({QStringLiteral("--groups"), groupsPath});
   const QStringList cli = ReadLines(groupsPath);
   ASSERT_GE(cli.size(), 3);  // the header and the two compounds at least
-  QStringList header;
-  for (int column = 0; column < model.columnCount(); ++column) header << model.headerData(column, Qt::Horizontal).toString();
-  EXPECT_EQ(header.join(u'\t').toStdString(), cli.front().toStdString());
-  ASSERT_EQ(model.rowCount(), cli.size() - 1);
-  for (int row = 0; row < model.rowCount(); ++row)
-    EXPECT_EQ(Cells(model, row).join(u'\t').toStdString(), cli[row + 1].toStdString()) << "row " << row;
+  ExpectSameLines(TableLines(model), cli);
   window->close();
 }
 
 TEST_F(RunWindowFeaturesTest, ALibraryChosenNamesTheKnownCompoundsOfEachGroupAsTheCommandLineDoes) {
   // Theophylline (C7H8N4O2, M = 180.0647) is no compound of the run and
   // names no group; caffeine and tryptophan, put in, do.
-  const QString library = scratch_.filePath(QStringLiteral("known.tsv"));
-  {
-    QFile file(library);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("name\tformula\ncaffeine\tC8H10N4O2\ntheophylline\tC7H8N4O2\ntryptophan\tC11H12N2O2\n");
-  }
   auto window = OpenRun();
-  ScriptedFileDialog dialogs;
-  ScopedFileDialogSeam seam(&dialogs);
-  dialogs.openAnswers.push_back({library});
   QSignalSpy found(window.get(), &RunWindow::answerShown);
-  FindControl<QPushButton>(window.get(), "cmdRunLibrary")->click();
+  const QString library = ChooseLibrary(*window, "known.tsv",
+                                        "name\tformula\ncaffeine\tC8H10N4O2\ntheophylline\tC7H8N4O2\n"
+                                        "tryptophan\tC11H12N2O2\n");
   ASSERT_TRUE(found.wait(60000)) << window->statusText().toStdString();
   EXPECT_EQ(FindControl<QLabel>(window.get(), "lblRunLibrary")->text(), QStringLiteral("known.tsv"));
 
@@ -183,12 +196,7 @@ TEST_F(RunWindowFeaturesTest, ALibraryChosenNamesTheKnownCompoundsOfEachGroupAsT
   CliLines({QStringLiteral("--groups"), groupsPath, QStringLiteral("--library"), library});
   const QStringList cli = ReadLines(groupsPath);
   ASSERT_GE(cli.size(), 3);
-  QStringList header;
-  for (int column = 0; column < model.columnCount(); ++column) header << model.headerData(column, Qt::Horizontal).toString();
-  EXPECT_EQ(header.join(u'\t').toStdString(), cli.front().toStdString());
-  ASSERT_EQ(model.rowCount(), cli.size() - 1);
-  for (int row = 0; row < model.rowCount(); ++row)
-    EXPECT_EQ(Cells(model, row).join(u'\t').toStdString(), cli[row + 1].toStdString()) << "row " << row;
+  ExpectSameLines(TableLines(model), cli);
   // Each compound put in is named beside its group's M.
   const int compounds = Column(model, QStringLiteral("compounds"));
   ASSERT_GE(compounds, 0);
@@ -206,19 +214,10 @@ TEST_F(RunWindowFeaturesTest, ALibraryChosenNamesTheKnownCompoundsOfEachGroupAsT
 }
 
 TEST_F(RunWindowFeaturesTest, ALibraryThatCannotBeReadIsNamedAndTheGroupsShownStay) {
-  const QString library = scratch_.filePath(QStringLiteral("broken.tsv"));
-  {
-    QFile file(library);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("glucose\tC6H12O6\nwater\tsoup\n");
-  }
   auto window = OpenRun();
   const auto before = window->answer();
-  ScriptedFileDialog dialogs;
-  ScopedFileDialogSeam seam(&dialogs);
-  dialogs.openAnswers.push_back({library});
   QSignalSpy ended(window.get(), &RunWindow::workEnded);
-  FindControl<QPushButton>(window.get(), "cmdRunLibrary")->click();
+  const QString library = ChooseLibrary(*window, "broken.tsv", "glucose\tC6H12O6\nwater\tsoup\n");
   ASSERT_TRUE(ended.wait(60000));
   if (window->busy()) {
     ASSERT_TRUE(ended.wait(60000));
@@ -495,10 +494,8 @@ TEST_F(RunWindowFeaturesTest, TheTablesAreExportedAsTheCommandLineWritesThem) {
     QStringList expected;
   } same[] = {{"features.csv", cli}, {"groups.csv", ReadLines(cliGroups)}};
   for (const auto& c : same) {
-    const QStringList exported = ReadLines(scratch_.filePath(QString::fromLatin1(c.file)));
-    ASSERT_EQ(exported.size(), c.expected.size()) << c.file;
-    for (qsizetype line = 0; line < exported.size(); ++line)
-      EXPECT_EQ(exported[line].toStdString(), c.expected[line].toStdString()) << c.file << " line " << line;
+    SCOPED_TRACE(c.file);
+    ExpectSameLines(ReadLines(scratch_.filePath(QString::fromLatin1(c.file))), c.expected);
   }
   window->close();
 }
