@@ -153,6 +153,11 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
   if (settings.resultPath) {
     outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentPath(*settings.resultPath));
     if (const Expected<void> opened = outcome.resultFile->Open(); !opened) return opened.failure();
+    for (const QString& leftover : outcome.resultFile->leftovers()) {
+      outcome.messageLines.append(QStringLiteral("%1 is the temporary file of another run of this result: one that "
+                                                 "was killed, or one still at work; remove it once no run writes it")
+                                      .arg(leftover));
+    }
   }
 
   // Every input is checked: the listed lines may go out as they are found.

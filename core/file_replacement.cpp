@@ -8,8 +8,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <utility>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sendfile.h>
@@ -67,6 +72,76 @@ bool SameFile(const struct stat& a, int descriptor) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// ---- The temporary files of the process, for the signals that end it
+
+// A signal that ends the process (a stop from the terminal, a kill, a lost
+// terminal) would leave the temporary files of unfinished results behind:
+// the handler removes them, then ends the process as the signal would have.
+// Only what is safe in a handler is done there: unlink, signal and raise on
+// names kept in fixed buffers, each published by an atomic flag.
+constexpr int kMostOpenReplacements = 16;
+constexpr std::size_t kMostPathBytes = 4096;
+struct TemporarySlot {
+  std::atomic<bool> used{false};   // taken by a replacement
+  std::atomic<bool> named{false};  // the path is complete and the file exists
+  char path[kMostPathBytes];
+};
+TemporarySlot gTemporaries[kMostOpenReplacements];
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+  const int saved = errno;
+  for (TemporarySlot& slot : gTemporaries) {
+    if (slot.named.load(std::memory_order_acquire)) ::unlink(slot.path);
+  }
+  errno = saved;
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Once per process: the ending signals that still have their default action
+// get the handler (one that is ignored, as under nohup, stays ignored), and
+// a file grown past the size limit (ulimit -f) is a failed write, with its
+// message, rather than a process killed without a word.
+void InstallSignalHandlers() {
+  static const bool installed = [] {
+    for (const int signal : kEndingSignals) {
+      struct sigaction current {};
+      if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_handler = RemoveTemporariesAndEnd;
+      sigemptyset(&action.sa_mask);
+      for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+      ::sigaction(signal, &action, nullptr);
+    }
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)installed;
+}
+
+// A slot for the temporary file at path, named for the handler once the
+// file is there; -1 when every slot is taken or the path is too long for
+// one (the file is then only removed by the run itself).
+int KeepTemporary(const QByteArray& path) {
+  if (path.size() + 1 > static_cast<qsizetype>(kMostPathBytes)) return -1;
+  for (int i = 0; i < kMostOpenReplacements; ++i) {
+    bool free = false;
+    if (!gTemporaries[i].used.compare_exchange_strong(free, true)) continue;
+    std::memcpy(gTemporaries[i].path, path.constData(), static_cast<std::size_t>(path.size()) + 1);
+    return i;
+  }
+  return -1;
+}
+
+void ForgetTemporary(int& slot) {
+  if (slot < 0) return;
+  gTemporaries[slot].named.store(false, std::memory_order_release);
+  gTemporaries[slot].used.store(false, std::memory_order_release);
+  slot = -1;
+}
+
 QByteArray RandomSuffix() {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   QByteArray suffix(8, '0');
@@ -74,7 +149,40 @@ QByteArray RandomSuffix() {
   return suffix;
 }
 
+// The temporary files of other runs of this result in the folder: left by
+// runs that were killed (kill -9 leaves no chance to remove them), or still
+// being written by runs at work now.
+QStringList FindLeftovers(const QByteArray& folder, const QByteArray& prefix, const QByteArray& own) {
+  QStringList found;
+  DIR* listing = ::opendir(folder.constData());
+  if (!listing) return found;
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray name(entry->d_name);
+    if (name.size() != prefix.size() + 8 || !name.startsWith(prefix) || name == own) continue;
+    const QByteArray letters = name.mid(prefix.size());
+    if (!std::all_of(letters.begin(), letters.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+      continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(listing), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    found.append(Shown(folder == "." ? name : folder + '/' + name));
+  }
+  ::closedir(listing);
+  found.sort();
+  return found;
+}
+
 }  // namespace
+
+QByteArray TemporaryNamePrefix(const QByteArray& base, const QByteArray& folder) {
+  static constexpr char kMark[] = ".velmora-";
+  const long most = ::pathconf(folder.constData(), _PC_NAME_MAX);
+  const qsizetype limit = most > 0 ? static_cast<qsizetype>(most) : 255;
+  // The mark and the eight letters after it always fit; the name gives way.
+  qsizetype keep = std::min(base.size(), limit - static_cast<qsizetype>(sizeof(kMark) - 1) - 8);
+  // Cut between characters, not inside one of UTF-8.
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return base.left(std::max<qsizetype>(keep, 0)) + kMark;
+}
 
 // ---- SpoolFile
 
@@ -234,6 +342,7 @@ Expected<void> FileReplacement::Open(const QString& path) {
   Cancel();
   state_ = {};
   size_ = 0;
+  leftovers_.clear();
   auto target = ResolveReplacementTarget(path);
   if (!target) return target.failure();
   target_ = std::move(*target);
@@ -246,9 +355,18 @@ Expected<void> FileReplacement::Open(const QString& path) {
   // A new file gets the usual permissions less the umask; an existing one
   // is kept private until its own permissions are given at Commit.
   const mode_t mode = target_.exists ? 0600 : 0666;
+  InstallSignalHandlers();
+  const QByteArray prefix = TemporaryNamePrefix(base, folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporaryPath_ = folder + '/' + base + ".velmora-" + RandomSuffix();
+    temporaryPath_ = folder + '/' + prefix + RandomSuffix();
+    // The handler learns the name only once the file is this run's: a name
+    // that another run holds is never removed.
+    slot_ = KeepTemporary(temporaryPath_);
     fd_ = ::open(temporaryPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd_ < 0)
+      ForgetTemporary(slot_);
+    else if (slot_ >= 0)
+      gTemporaries[slot_].named.store(true, std::memory_order_release);
     if (fd_ >= 0 || errno != EEXIST) break;
   }
   if (fd_ < 0) {
@@ -256,6 +374,7 @@ Expected<void> FileReplacement::Open(const QString& path) {
     temporaryPath_.clear();
     return WriteFailure(path, error);
   }
+  leftovers_ = FindLeftovers(folder, prefix, temporaryPath_.mid(temporaryPath_.lastIndexOf('/') + 1));
   return {};
 }
 
@@ -314,6 +433,24 @@ Expected<void> FileReplacement::Commit() {
     if (::fchmod(fd_, target_.mode & 0777) != 0) return fail(errno);
   }
   if (::fdatasync(fd_) != 0) return fail(errno);
+  // The name must still lead to the file written: what was put in its place
+  // (a link to another file) is not renamed into the result's place, nor
+  // removed, as it is not this run's.
+  struct stat written {};
+  struct stat named {};
+  if (::fstat(fd_, &written) != 0) return fail(errno);
+  if (::lstat(temporaryPath_.constData(), &named) != 0 || named.st_dev != written.st_dev ||
+      named.st_ino != written.st_ino) {
+    ForgetTemporary(slot_);
+    temporaryPath_.clear();
+    const Failure failure{
+        QStringLiteral("The result file %1 was not replaced: its temporary file was moved or replaced while the "
+                       "result was written.")
+            .arg(target_.path),
+        FailureKind::kInputOutput};
+    Cancel();
+    return failure;
+  }
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) return fail(errno);
 
@@ -327,6 +464,7 @@ Expected<void> FileReplacement::Commit() {
     return failure;
   }
   if (::rename(temporaryPath_.constData(), target_.finalPath.constData()) != 0) return fail(errno);
+  ForgetTemporary(slot_);
   temporaryPath_.clear();
   // The rename itself reaches the disk with its folder.
   const int folder = ::open(FolderOf(target_.finalPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -341,6 +479,7 @@ void FileReplacement::Cancel() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   if (!temporaryPath_.isEmpty()) {
     ::unlink(temporaryPath_.constData());
+    ForgetTemporary(slot_);
     temporaryPath_.clear();
   }
   spool_.Close();

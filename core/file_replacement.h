@@ -11,12 +11,18 @@
 // null device). A symbolic link is followed to the file it finally names,
 // and that file is replaced while the link stays; a link that leads nowhere
 // or round in a loop is refused. "-" is standard output.
+//
+// The temporary file is "NAME.velmora-" and eight random letters, the name
+// cut short where the whole would pass the folder's limit of a name. A run
+// ended by SIGTERM, SIGINT, SIGHUP or SIGQUIT removes it first; a file grown
+// past the size limit of the process (ulimit -f) is a failed write.
 
 #include "expected.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -90,16 +96,27 @@ class FileReplacement {
   // Drops what was written; the old file stays.
   void Cancel();
   bool isOpen() const { return fd_ >= 0 || spool_.isOpen(); }
+  // After Open: the temporary files of other runs of this result beside it,
+  // by path. A run killed outright (kill -9) leaves its own behind; so may
+  // another run still at work.
+  const QStringList& leftovers() const { return leftovers_; }
 
  private:
   ReplacementTarget target_;
+  QStringList leftovers_;
   int fd_ = -1;
   QByteArray temporaryPath_;
   qint64 size_ = 0;
+  int slot_ = -1;  // where the signal handler finds the temporary file
   SpoolFile spool_;  // for standard output
   Expected<void> state_;
   void Fail(int error);
 };
+
+// The start of the temporary name of a result named base in the folder: the
+// name, cut where it must be so that the whole name with its eight random
+// letters stays within the folder's limit, and ".velmora-".
+QByteArray TemporaryNamePrefix(const QByteArray& base, const QByteArray& folder);
 
 // The whole of a result held in memory (an export of a window) put in the
 // file's place at once, by the rules above. The failure names the path and

@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -421,6 +423,155 @@ TEST(FullDiskTest, HeldOutputNamesItsFolder) {
   }
   ::umount(Encoded(dir.path()).constData());
   EXPECT_EQ(problems, "");
+}
+
+// Result names at and near the limit of a name (255 bytes here): the
+// temporary name beside them is cut to fit, and the result replaces the
+// old file under its own whole name.
+class LongNameTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LongNameTest, IsReplacedWhole) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QString(GetParam(), u'r'));
+  ASSERT_TRUE(MakeFile(path, kOld, 0644));
+  FileReplacement replacement;
+  const Expected<void> opened = replacement.Open(path);
+  ASSERT_TRUE(opened.ok()) << opened.message().toStdString();
+  ASSERT_TRUE(replacement.Write(kNew, static_cast<qsizetype>(std::strlen(kNew))));
+  const Expected<void> done = replacement.Commit();
+  ASSERT_TRUE(done.ok()) << done.message().toStdString();
+  EXPECT_EQ(Contents(path), kNew);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongNameTest, ::testing::Values(200, 238, 239, 247, 254, 255));
+
+struct PrefixCase {
+  const char* name;
+  QByteArray base;
+  QByteArray prefix;
+};
+void PrintTo(const PrefixCase& c, std::ostream* out) { *out << c.name; }
+
+class TemporaryPrefixTest : public ::testing::TestWithParam<PrefixCase> {};
+
+TEST_P(TemporaryPrefixTest, FitsTheLimitOfAName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_EQ(::pathconf(Encoded(dir.path()).constData(), _PC_NAME_MAX), 255);
+  EXPECT_EQ(TemporaryNamePrefix(GetParam().base, Encoded(dir.path())), GetParam().prefix);
+}
+
+// 255 bytes hold the name, ".velmora-" (9) and 8 letters: 238 of the name.
+INSTANTIATE_TEST_SUITE_P(
+    Names, TemporaryPrefixTest,
+    ::testing::Values(PrefixCase{"Short", "1.txt", "1.txt.velmora-"},
+                      PrefixCase{"JustFits", QByteArray(238, 'a'), QByteArray(238, 'a') + ".velmora-"},
+                      PrefixCase{"OneOver", QByteArray(239, 'a'), QByteArray(238, 'a') + ".velmora-"},
+                      PrefixCase{"Longest", QByteArray(255, 'a'), QByteArray(238, 'a') + ".velmora-"},
+                      // A two-byte character across the cut goes whole.
+                      PrefixCase{"CutBeforeACharacter", QByteArray(237, 'a') + "\xC3\xA9" + "b",
+                                 QByteArray(237, 'a') + ".velmora-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a run killed outright left beside the result is named by the next
+// run into that folder; other files are not.
+TEST(LeftoverTest, TheNextRunNamesIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("1.txt");
+  ASSERT_TRUE(MakeFile(path, kOld, 0644));
+  for (const char* name : {"1.txt.velmora-k1ll3d00", "1.txt.velmora-short", "2.txt.velmora-abcdefgh",
+                           "1.txt.velmora-ABCDEFGH"}) {
+    ASSERT_TRUE(MakeFile(dir.filePath(QString::fromLatin1(name)), kNew, 0600));
+  }
+  FileReplacement replacement;
+  ASSERT_TRUE(replacement.Open(path).ok());
+  EXPECT_EQ(replacement.leftovers(), QStringList{dir.filePath("1.txt.velmora-k1ll3d00")});
+}
+
+// A link put in place of the temporary file while the result is written is
+// neither followed nor renamed into the result's place.
+TEST(SwappedTemporaryTest, IsRefused) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("1.txt");
+  const QString other = dir.filePath("other.txt");
+  ASSERT_TRUE(MakeFile(path, kOld, 0644));
+  ASSERT_TRUE(MakeFile(other, kOld, 0644));
+  FileReplacement replacement;
+  ASSERT_TRUE(replacement.Open(path).ok());
+  ASSERT_TRUE(replacement.Write(kNew, static_cast<qsizetype>(std::strlen(kNew))));
+  const QStringList temporary = QDir(dir.path()).entryList({"1.txt.velmora-*"}, QDir::Files | QDir::Hidden);
+  ASSERT_EQ(temporary.size(), 1);
+  const QByteArray name = Encoded(dir.filePath(temporary.front()));
+  ASSERT_EQ(::unlink(name.constData()), 0);
+  ASSERT_EQ(::symlink(Encoded(other).constData(), name.constData()), 0);
+  const Expected<void> done = replacement.Commit();
+  ASSERT_FALSE(done.ok());
+  EXPECT_TRUE(done.message().contains(path)) << done.message().toStdString();
+  EXPECT_EQ(Contents(path), kOld);
+  EXPECT_EQ(Contents(other), kOld);
+  EXPECT_TRUE(S_ISREG(Lstat(path).st_mode));
+}
+
+// A run ended by a signal while it writes: the old file stays, no temporary
+// file stays beside it, and the process still ends by that signal.
+class EndingSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalTest, RemovesTheTemporaryFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("1.txt");
+  ASSERT_TRUE(MakeFile(path, kOld, 0644));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(GetParam(), SIG_DFL);  // as a shell gives it, though this one may ignore it
+    FileReplacement replacement;
+    if (!replacement.Open(path).ok() || !replacement.Write(kNew, 4)) ::_exit(3);
+    ::raise(GetParam());
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), GetParam());
+  EXPECT_EQ(Contents(path), kOld);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"1.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Past the size limit of the process (ulimit -f) a write fails with the
+// system's reason, as on a full disk, instead of the process being killed.
+TEST(FileSizeLimitTest, IsAFailedWrite) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("1.txt");
+  ASSERT_TRUE(MakeFile(path, kOld, 0644));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const struct rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    FileReplacement replacement;
+    if (!replacement.Open(path).ok()) ::_exit(4);
+    const QByteArray block(8192, 'x');
+    if (replacement.Write(block.constData(), block.size())) ::_exit(5);
+    const Expected<void> done = replacement.Commit();
+    if (done.ok()) ::_exit(6);
+    if (!done.message().contains(path) || !done.message().contains(u"File too large")) ::_exit(7);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Contents(path), kOld);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"1.txt"});
 }
 
 }  // namespace

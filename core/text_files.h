@@ -71,6 +71,8 @@ class ResultFileWriter {
   void Cancel();
 
   const QString& path() const { return path_; }
+  // As FileReplacement::leftovers.
+  const QStringList& leftovers() const { return file_.leftovers(); }
   bool failed() const { return failed_; }
   // Bytes handed over so far, buffered ones included.
   qint64 size() const { return file_.size() + static_cast<qint64>(used_); }
