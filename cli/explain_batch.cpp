@@ -118,7 +118,14 @@ class ExplainHandler : public spectra::SpectrumHandler {
             [&work](Batch batch) {
               ExplainedBatch explained;
               explained.reserve(batch.size());
-              for (ToExplain& item : batch) explained.push_back(work(std::move(item)));
+              for (ToExplain& item : batch) {
+                // A spectrum that did not read passes on with its message.
+                if (!item.skipped.isEmpty()) {
+                  explained.push_back(Explained{{}, std::nullopt, std::move(item.skipped)});
+                } else {
+                  explained.push_back(work(std::move(item)));
+                }
+              }
               return explained;
             },
             [this](ExplainedBatch explained) {

@@ -75,6 +75,7 @@ struct Explained {
 // The skipped message of a spectrum that could not be explained.
 QString SkippedSpectrum(const ToExplain& item, const QString& reason);
 
+// Given only the spectra that read: one that did not passes on skipped.
 using ExplainWorkFunction = std::function<Explained(ToExplain)>;
 
 struct ExplainedFiles {

@@ -41,10 +41,6 @@ struct ExplainWork {
 
   Explained operator()(ToExplain item) const {
     Explained out;
-    if (!item.skipped.isEmpty()) {
-      out.skipped = std::move(item.skipped);
-      return out;
-    }
     const spectra::Spectrum& spectrum = item.spectrum;
     auto answer = fragments::ExplainWithFragments(spectrum, request, mode, *decomposer, productIons);
     if (!answer) {

@@ -43,10 +43,6 @@ struct SummaryWork {
 
   Explained operator()(ToExplain item) const {
     Explained out;
-    if (!item.skipped.isEmpty()) {
-      out.skipped = std::move(item.skipped);
-      return out;
-    }
     const spectra::Spectrum& spectrum = item.spectrum;
     QStringList cells{item.file, QString::number(spectrum.index), spectrum.title,
                       spectrum.retentionTime ? spectra::ShortestNumber(*spectrum.retentionTime) : QString()};

@@ -224,10 +224,7 @@ Expected<ReadSummary> ReadMgfInParallel(QIODevice& device, const QString& name, 
       pending = rest();
       start = 0;
     }
-    const qsizetype old = pending.size();
-    pending.resize(old + readBytes);
-    const qint64 got = device.read(pending.data() + old, readBytes);
-    pending.resize(old + std::max<qint64>(got, 0));
+    const qint64 got = ReadMore(device, pending, readBytes);
     if (got <= 0) {
       // The end, or a read error that the plain reading reports from here.
       work.Finish();

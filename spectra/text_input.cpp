@@ -17,18 +17,21 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 }  // namespace
 
+qint64 ReadMore(QIODevice& device, QByteArray& buffer, qsizetype most) {
+  const qsizetype old = buffer.size();
+  buffer.resize(old + most);
+  const qint64 got = device.read(buffer.data() + old, most);
+  buffer.resize(old + std::max<qint64>(got, 0));
+  return got;
+}
+
 bool LineReader::Fill() {
   if (atEnd_) return false;
   if (start_ > 0) {
     buffer_.remove(0, start_);
     start_ = 0;
   }
-  const qsizetype old = buffer_.size();
-  buffer_.resize(old + kChunk);
-  // A file opened on standard input blocks in read until there is data, so
-  // 0 means its end as for any file.
-  const qint64 got = device_.read(buffer_.data() + old, kChunk);
-  buffer_.resize(old + std::max<qint64>(got, 0));
+  const qint64 got = ReadMore(device_, buffer_, kChunk);
   if (got <= 0) {
     failed_ = got < 0;
     atEnd_ = true;

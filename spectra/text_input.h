@@ -18,6 +18,12 @@
 
 namespace velmora::spectra::detail {
 
+// Appends up to `most` bytes read from the device to the buffer, and gives
+// what read gave: the count, 0 at the end, below 0 for a read error. A file
+// opened on standard input blocks in read until there is data, so 0 means
+// its end as for any file.
+qint64 ReadMore(QIODevice& device, QByteArray& buffer, qsizetype most);
+
 // Lines without their ends. CR LF, a lone LF and a lone CR each end a line.
 class LineReader {
  public:
