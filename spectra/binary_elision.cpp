@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QLocale>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,26 @@ std::optional<bool> ReadableValue(QByteArrayView text, qsizetype at) {
 
 BinaryElisionDevice::BinaryElisionDevice(QIODevice& source) : source_(source) { open(QIODevice::ReadOnly); }
 
+void BinaryElisionDevice::KeepAside() {
+  keepAside_ = true;
+  key_ = "#" + QByteArray::number(QRandomGenerator::global()->generate64()) + ":";
+}
+
+std::optional<QByteArray> BinaryElisionDevice::Elided(QByteArrayView mark) {
+  if (!keepAside_ || !mark.startsWith(key_)) return std::nullopt;
+  bool read = false;
+  const qint64 number = mark.sliced(key_.size()).toByteArray().toLongLong(&read);
+  if (!read || number < firstAside_ || number - firstAside_ >= static_cast<qint64>(aside_.size())) return std::nullopt;
+  while (firstAside_ < number) {
+    aside_.pop_front();
+    ++firstAside_;
+  }
+  QByteArray text = std::move(aside_.front());
+  aside_.pop_front();
+  ++firstAside_;
+  return text;
+}
+
 bool BinaryElisionDevice::Fill() {
   if (sourceDone_) return false;
   const qsizetype before = pending_.size();
@@ -66,10 +87,17 @@ void BinaryElisionDevice::Process() {
       const qsizetype end = rest.indexOf(kBinaryEnd);
       if (end < 0) {
         const qsizetype keep = sourceDone_ ? 0 : std::min(rest.size(), kBinaryEnd.size() - 1);
-        at = pending_.size() - keep;  // the text is dropped
+        if (keepAside_) current_.append(rest.first(rest.size() - keep));
+        at = pending_.size() - keep;  // the text is dropped, or kept aside
         break;
       }
       skipping_ = false;
+      if (keepAside_) {
+        current_.append(rest.first(end));
+        aside_.push_back(std::move(current_));
+        current_.clear();
+        ready_.append(key_ + QByteArray::number(nextNumber_++));
+      }
       at += end;
       continue;
     }

@@ -71,5 +71,36 @@ INSTANTIATE_TEST_SUITE_P(
         ElisionCase{"CutInsideTheArray", "<spectrum id=\"a\">" + kTime + "<binary>AAAA", "<spectrum id=\"a\">" + kTime + "<binary>"}),
     [](const auto& info) { return info.param.name; });
 
+// Kept aside, each text left out is given back once by the mark in its
+// place; a text passed over is let go, and a mark of another device or made
+// up is no mark.
+TEST(BinaryElisionKeepAside, GivesBackEachTextByItsMark) {
+  const std::string xml = "<spectrum id=\"a\">" + kTime + "<binary>AAAA</binary><binary>BBBB</binary></spectrum>"
+                          "<spectrum id=\"b\"><binary>CCCC</binary></spectrum>";
+  for (const qint64 piece : {1, 3, 100000}) {
+    Trickle source(QByteArray::fromStdString(xml), piece);
+    BinaryElisionDevice device(source);
+    device.KeepAside();
+    const QByteArray out = device.readAll();
+    QList<QByteArray> marks;
+    for (const QByteArray& part : out.split('<')) {
+      if (part.startsWith("binary>")) marks.push_back(part.mid(7));
+    }
+    ASSERT_EQ(marks.size(), 3) << out.toStdString();
+    EXPECT_EQ(marks[2], "CCCC");  // not timed: left in
+    EXPECT_TRUE(marks[0].startsWith('#') && marks[1].startsWith('#')) << out.toStdString();
+    EXPECT_EQ(device.Elided(marks[0].left(marks[0].indexOf(':') + 1) + "7"), std::nullopt);  // no such text
+    EXPECT_EQ(device.Elided("#0:0"), std::nullopt);
+    EXPECT_EQ(device.Elided(marks[1]), QByteArray("BBBB"));
+    EXPECT_EQ(device.Elided(marks[0]), std::nullopt);  // passed over
+    EXPECT_EQ(device.Elided(marks[1]), std::nullopt);  // given once
+    Trickle again(QByteArray::fromStdString(xml), piece);
+    BinaryElisionDevice other(again);
+    other.KeepAside();
+    other.readAll();
+    EXPECT_EQ(other.Elided(marks[0]), std::nullopt);  // another device's mark
+  }
+}
+
 }  // namespace
 }  // namespace velmora::spectra::detail

@@ -236,6 +236,9 @@ std::optional<std::vector<Peak>> DecodeArrays(const RunSpectrumHeader& header, Q
 
 RunHeaderScanner::RunHeaderScanner(QIODevice& device, bool mzXml) : xml_(&device), mzXml_(mzXml) {}
 
+RunHeaderScanner::RunHeaderScanner(BinaryElisionDevice& device, bool mzXml)
+    : xml_(&device), mzXml_(mzXml), elided_(&device) {}
+
 QString RunHeaderScanner::error() const {
   if (!xml_.hasError()) return QString();
   return QStringLiteral("%1 at line %2").arg(xml_.errorString()).arg(xml_.lineNumber());
@@ -264,6 +267,11 @@ std::optional<RunSpectrumHeader> RunHeaderScanner::NextMzMl() {
     if (xml_.name() != u"spectrum") continue;
     RunSpectrumHeader header;
     header.nativeId = xml_.attributes().value(QLatin1String("id")).toString();
+    std::optional<qint64> defaultLength;
+    if (bool read = false; xml_.attributes().hasAttribute(QLatin1String("defaultArrayLength"))) {
+      const qint64 length = xml_.attributes().value(QLatin1String("defaultArrayLength")).toLongLong(&read);
+      if (read) defaultLength = length;
+    }
     // Where each cvParam stands decides what it means: a scan start time
     // belongs to the scan, a charge to the selected ion, a precision to an array.
     std::vector<Place> places{Place::kSpectrum};
@@ -291,6 +299,15 @@ std::optional<RunSpectrumHeader> RunHeaderScanner::NextMzMl() {
         place = Place::kArray;
         header.arrays.emplace_back();
         array = &header.arrays.back();
+        array->length = defaultLength;
+        if (bool read = false; xml_.attributes().hasAttribute(QLatin1String("arrayLength"))) {
+          const qint64 length = xml_.attributes().value(QLatin1String("arrayLength")).toLongLong(&read);
+          array->length = read ? std::optional<qint64>(length) : std::nullopt;
+        }
+        if (bool read = false; xml_.attributes().hasAttribute(QLatin1String("encodedLength"))) {
+          const qint64 length = xml_.attributes().value(QLatin1String("encodedLength")).toLongLong(&read);
+          if (read) array->encodedLength = length;
+        }
       } else if (name == u"precursor" || name == u"product" || name == u"isolationWindow" || name == u"activation") {
         place = Place::kOther;
       }
@@ -306,6 +323,9 @@ std::optional<RunSpectrumHeader> RunHeaderScanner::NextMzMl() {
         }
       } else if (name == u"binary" && array) {
         array->base64 = xml_.readElementText().toLatin1();
+        if (elided_ && array->base64.startsWith('#')) {
+          if (auto text = elided_->Elided(array->base64)) array->base64 = std::move(*text);
+        }
         --depth;  // readElementText consumed the end tag
         places.pop_back();
       }

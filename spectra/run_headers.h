@@ -5,8 +5,10 @@
 // streaming pass over the XML in step with the library's reader gives them,
 // one spectrum at a time. It also keeps the description and the encoded
 // arrays of the current spectrum, for a spectrum that the library refuses
-// over a missing attribute (a scan without a start time).
+// over a missing attribute (a scan without a start time) and for the timed
+// MS1 scans that the run reader decodes itself.
 
+#include "binary_elision.h"
 #include "spectrum.h"
 
 #include <QByteArray>
@@ -30,6 +32,10 @@ struct EncodedArray {
   Numpress numpress = Numpress::kNone;
   bool bigEndian = false;  // mzXML writes network byte order
   bool interleaved = false;  // mzXML: m/z and intensity pairs in one array
+  // mzML: how many numbers the array holds (its arrayLength, else the
+  // spectrum's defaultArrayLength); nothing when neither says.
+  std::optional<qint64> length;
+  std::optional<qint64> encodedLength;  // mzML: the length of the base64 text, as written
   QByteArray base64;
 };
 
@@ -57,6 +63,9 @@ class RunHeaderScanner {
  public:
   // device: the plain XML (a gzip stream already unpacked).
   RunHeaderScanner(QIODevice& device, bool mzXml);
+  // The device that left the arrays of timed spectra out and kept them
+  // aside: the scanner takes them back by their marks.
+  RunHeaderScanner(BinaryElisionDevice& device, bool mzXml);
   // The next spectrum in file order, or nothing at the end (or on an XML
   // fault, then error() says which and where).
   std::optional<RunSpectrumHeader> Next();
@@ -65,6 +74,7 @@ class RunHeaderScanner {
  private:
   QXmlStreamReader xml_;
   bool mzXml_;
+  BinaryElisionDevice* elided_ = nullptr;
   std::map<QString, std::vector<std::pair<QString, QString>>> paramGroups_;  // accession, value
   // mzXML nests the scans of higher levels in the scan they come from, after
   // its peaks: a scan is complete at the end of its peaks.
