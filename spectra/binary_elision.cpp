@@ -81,6 +81,13 @@ void BinaryElisionDevice::Process() {
   // Hands over what is certain; keeps back a tail that may be the start of
   // a marker, until more comes or the source ends.
   qsizetype at = 0;
+  // Where each marker next stands in pending_ (-1: nowhere after `at`),
+  // found again only once `at` has passed it, so the text is searched once.
+  qsizetype nextSpectrum = -2, nextTime = -2, nextBinary = -2;
+  const auto next = [this, &at](qsizetype& cached, QByteArrayView marker) {
+    if (cached == -2 || (cached >= 0 && cached < at)) cached = QByteArrayView(pending_).indexOf(marker, at);
+    return cached < 0 ? qsizetype(-1) : cached - at;
+  };
   while (at < pending_.size()) {
     const QByteArrayView rest = QByteArrayView(pending_).sliced(at);
     if (skipping_) {
@@ -101,9 +108,9 @@ void BinaryElisionDevice::Process() {
       at += end;
       continue;
     }
-    const qsizetype spectrum = rest.indexOf(kSpectrum);
-    const qsizetype time = rest.indexOf(kStartTime);
-    const qsizetype binary = rest.indexOf(kBinary);
+    const qsizetype spectrum = next(nextSpectrum, kSpectrum);
+    const qsizetype time = next(nextTime, kStartTime);
+    const qsizetype binary = next(nextBinary, kBinary);
     qsizetype first = rest.size();
     for (const qsizetype found : {spectrum, time, binary})
       if (found >= 0) first = std::min(first, found);
