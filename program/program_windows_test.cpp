@@ -44,7 +44,21 @@ std::vector<runview::RunWindow*> OpenRunWindowsFound() {
   return windows;
 }
 
-TEST(ProgramWindowsTest, TheSpectrumButtonStandsBelowTheOthersAndMovesNoControl) {
+// Each window's button below the one before it on the About tab, none of
+// the start window's own controls moved.
+struct ButtonCase {
+  const char* name;
+  const char* button;
+  const char* text;
+  const char* below;
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowButtonTest : public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(WindowButtonTest, StandsBelowTheOneBeforeAndMovesNoControl) {
+  const ButtonCase& c = GetParam();
   StartWindow plain;
   StartWindow start;
   AddProgramWindowButtons(start);
@@ -52,18 +66,25 @@ TEST(ProgramWindowsTest, TheSpectrumButtonStandsBelowTheOthersAndMovesNoControl)
   const QMap<QString, QRect> after = Geometries(start);
   for (auto it = before.cbegin(); it != before.cend(); ++it)
     EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString() << " moved";
-
-  auto* spectrum = FindControl<QPushButton>(&start, "cmdOpenSpectrum");
-  auto* combinations = FindControl<QPushButton>(&start, "cmdOpenForm3");
-  ASSERT_TRUE(spectrum && combinations);
-  EXPECT_EQ(spectrum->text(), QStringLiteral("Spectrum\u2026"));
-  EXPECT_EQ(spectrum->x(), combinations->x());
-  EXPECT_GT(spectrum->y(), combinations->geometry().bottom());
-  for (const QWidget* sibling : spectrum->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (sibling == spectrum || !sibling->isVisibleTo(spectrum->parentWidget())) continue;
-    EXPECT_FALSE(sibling->geometry().intersects(spectrum->geometry())) << sibling->objectName().toStdString();
+  auto* button = FindControl<QPushButton>(&start, c.button);
+  auto* above = FindControl<QPushButton>(&start, c.below);
+  ASSERT_TRUE(button && above);
+  EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
+  EXPECT_EQ(button->x(), above->x());
+  EXPECT_GT(button->y(), above->geometry().bottom());
+  for (const QWidget* sibling : button->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (sibling == button || !sibling->isVisibleTo(button->parentWidget())) continue;
+    EXPECT_FALSE(sibling->geometry().intersects(button->geometry())) << sibling->objectName().toStdString();
   }
+  // Inside the tab page, so that it can be seen and pressed.
+  EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, WindowButtonTest,
+    ::testing::Values(ButtonCase{"Spectrum", "cmdOpenSpectrum", "Spectrum\u2026", "cmdOpenForm3"},
+                      ButtonCase{"Run", "cmdRun", "Run\u2026", "cmdOpenSpectrum"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramWindowsTest, ControlThreeOpensTheSpectrumWindowOnce) {
   QTemporaryDir folder;
@@ -99,28 +120,6 @@ TEST(ProgramWindowsTest, FilesGivenToTheProgramOpenInTheSpectrumWindow) {
   window->close();
   QApplication::processEvents();
   viewer::SetViewerSettingsFileForTesting(QString());
-}
-
-TEST(ProgramWindowsTest, TheRunButtonStandsBelowTheSpectrumButtonAndMovesNoControl) {
-  StartWindow plain;
-  StartWindow start;
-  AddProgramWindowButtons(start);
-  const QMap<QString, QRect> before = Geometries(plain);
-  const QMap<QString, QRect> after = Geometries(start);
-  for (auto it = before.cbegin(); it != before.cend(); ++it)
-    EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString() << " moved";
-  auto* run = FindControl<QPushButton>(&start, "cmdRun");
-  auto* spectrum = FindControl<QPushButton>(&start, "cmdOpenSpectrum");
-  ASSERT_TRUE(run && spectrum);
-  EXPECT_EQ(run->text(), QStringLiteral("Run\u2026"));
-  EXPECT_EQ(run->x(), spectrum->x());
-  EXPECT_GT(run->y(), spectrum->geometry().bottom());
-  for (const QWidget* sibling : run->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (sibling == run || !sibling->isVisibleTo(run->parentWidget())) continue;
-    EXPECT_FALSE(sibling->geometry().intersects(run->geometry())) << sibling->objectName().toStdString();
-  }
-  // Inside the tab page, so that it can be seen and pressed.
-  EXPECT_TRUE(run->parentWidget()->rect().contains(run->geometry()));
 }
 
 TEST(ProgramWindowsTest, ControlFourOpensTheRunWindowOnce) {
