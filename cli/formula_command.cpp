@@ -16,6 +16,7 @@
 #include "text_files.h"
 #include "tolerance.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
@@ -200,6 +201,14 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
     return OptionFault("--ms2", QStringLiteral("needs --ion, the ion of the precursor"));
   if (options.ms2Spectrum && !options.ms2) return OptionFault("--ms2-spectrum", QStringLiteral("goes with --ms2"));
   if (options.losses && !options.ms2) return OptionFault("--losses", QStringLiteral("goes with --ms2"));
+  // The isotope envelope's spectrum kept its name when product-ion spectra
+  // came; an index or a title meant for the --ms2 file is said to be none.
+  if (options.ms2 && options.spectrum && !NamesStandardInput(*options.spectrum) &&
+      !QFileInfo::exists(ArgumentPath(*options.spectrum)))
+    return OptionFault("--spectrum", QStringLiteral("\"%1\" is no file: --spectrum is the spectrum of the isotope "
+                                                    "envelope; the spectrum of the --ms2 file is chosen with "
+                                                    "--ms2-spectrum")
+                                         .arg(ArgumentText(*options.spectrum)));
   if (options.mass && options.ion) {
     return OptionFault("--ion", QStringLiteral("goes with --mz; --mass is already the neutral mass"));
   }

@@ -284,6 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "--ms2: needs --ion: the fragments are parts of the precursor ion"},
         RefusalCase{"ProductIonSpectrumWithoutProductIons", {"--mz", "195.0877", "--ion", "[M+H]+", "--ms2-spectrum", "2"},
                     "--ms2-spectrum: goes with --ms2"},
+        RefusalCase{"ProductIonSpectrumGivenToTheEnvelopesOption", {"--ion", "[M+H]+", "--ms2", "x.mgf", "--spectrum", "2"},
+                    "--spectrum: \"2\" is no file: --spectrum is the spectrum of the isotope envelope; the spectrum "
+                    "of the --ms2 file is chosen with --ms2-spectrum"},
         RefusalCase{"LossesWithoutProductIons", {"--mz", "195.0877", "--ion", "[M+H]+", "--losses", "l.txt"},
                     "--losses: goes with --ms2"}),
     [](const auto& info) { return std::string(info.param.name); });
