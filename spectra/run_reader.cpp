@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <sys/stat.h>
@@ -188,6 +189,26 @@ std::optional<QString> RunElementId(const QString& path) {
   return std::nullopt;
 }
 
+// The field library sets the process's locale around parts of its reading
+// (setlocale, which no two threads may call at once): every call into it
+// holds this lock, so that runs read on several threads at once (a window's
+// chromatogram, its features and the scan shown) stay sound. The lock is
+// taken per spectrum, so such readings go on side by side.
+std::mutex& LibraryLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The run's reader, let go under the lock too.
+struct LockedReader {
+  pappso::MsRunReaderSPtr reader;
+  ~LockedReader() {
+    const std::lock_guard<std::mutex> hold(LibraryLock());
+    reader.reset();
+  }
+  pappso::MsRunReader* operator->() const { return reader.get(); }
+};
+
 }  // namespace
 
 Expected<ReadSummary> ReadRun(const QString& path, const QString& name, SpectrumFormat format, SpectrumHandler& handler) {
@@ -200,15 +221,16 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
                        .arg(name),
                    FailureKind::kInputOutput};
   };
-  pappso::MsRunReaderSPtr reader;
+  LockedReader reader;
   QElapsedTimer opening;
   opening.start();
   try {
+    const std::lock_guard<std::mutex> hold(LibraryLock());
     pappso::MsFileAccessor accessor(path, QStringLiteral("run"));
     const auto runs = accessor.getMsRunIds();
     if (runs.empty()) return Failure{QStringLiteral("%1: holds no %2 run").arg(name, formatName), FailureKind::kInvalidInput};
     try {
-      reader = accessor.msRunReaderSp(runs.front());
+      reader.reader = accessor.msRunReaderSp(runs.front());
     } catch (const std::exception&) {
       // The library names the run by the id of the <mzML> element and then
       // looks for a <run> of that id; a valid file whose two ids differ is
@@ -217,7 +239,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
       if (!runId || *runId == runs.front()->getRunId()) throw;
       auto renamed = std::make_shared<pappso::MsRunId>(*runs.front());
       renamed->setRunId(*runId);
-      reader = accessor.msRunReaderSp(renamed);
+      reader.reader = accessor.msRunReaderSp(renamed);
     }
   } catch (const std::exception& error) {
     return Failure{QStringLiteral("%1: cannot be read as %2 (the file is cut short or damaged): %3")
@@ -245,6 +267,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
 
   std::size_t count = 0;
   try {
+    const std::lock_guard<std::mutex> hold(LibraryLock());
     count = reader->spectrumListSize();
   } catch (const std::exception& error) {
     return Failure{QStringLiteral("%1: %2").arg(name, ExceptionMessage(error)), FailureKind::kInvalidInput};
@@ -287,6 +310,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
       problem = QStringLiteral("cannot be decoded without a scan list");
     } else {
       try {
+        const std::lock_guard<std::mutex> hold(LibraryLock());
         if (release.Due()) {
           QElapsedTimer again;
           again.start();

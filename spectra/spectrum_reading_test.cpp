@@ -9,8 +9,10 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace velmora::spectra {
 
@@ -366,6 +368,32 @@ TEST(RunReadingTest, AnArrayThatDoesNotDecodeCostsOnlyItsSpectrum) {
               ::testing::StartsWith(Fixture("bad_array.mzML").toStdString() +
                                     ", spectrum 2 (\"caffeine [M+H]+\"): cannot be decoded ("));
   EXPECT_THAT(list->skipped[0].message.toStdString(), ::testing::HasSubstr("expected array of size 4"));
+}
+
+// A window reads its run on several threads at once (the chromatogram, the
+// features, the scan shown): each reading gives what a lone one gives.
+TEST(RunReadingTest, RunsReadOnSeveralThreadsAtOnceGiveWhatOneReadingGives) {
+  for (const char* name : {"run.mzML", "run.mzXML.gz"}) {
+    const auto alone = ReadAllSpectra(Fixture(name));
+    ASSERT_TRUE(alone.ok()) << alone.message().toStdString();
+    ASSERT_FALSE(alone->spectra.empty());
+    std::vector<Expected<SpectrumList>> together(4, Failure{QString(), FailureKind::kInvalidInput});
+    {
+      std::vector<std::jthread> threads;
+      for (auto& answer : together)
+        threads.emplace_back([&answer, name] {
+          for (int round = 0; round < 25; ++round) answer = ReadAllSpectra(Fixture(name));
+        });
+    }
+    for (const auto& answer : together) {
+      ASSERT_TRUE(answer.ok()) << name << ": " << answer.message().toStdString();
+      ASSERT_EQ(answer->spectra.size(), alone->spectra.size()) << name;
+      for (std::size_t i = 0; i < alone->spectra.size(); ++i) {
+        EXPECT_EQ(answer->spectra[i].peaks, alone->spectra[i].peaks) << name << " spectrum " << i + 1;
+        EXPECT_EQ(answer->spectra[i].retentionTime, alone->spectra[i].retentionTime) << name << " spectrum " << i + 1;
+      }
+    }
+  }
 }
 
 // Binary arrays can hold any double; the run reader takes only what the text
