@@ -65,7 +65,22 @@ struct ExplainWork {
       return out;
     }
     const QString file = fileColumn ? spectra::ReportCell(item.file, format) + Separator() : QString();
-    for (const QString& row : explain::ReportRows(label, *explanation, request.ions, format, library != nullptr)) {
+    if (formulas > 0) {
+      for (std::size_t h = 0; h < answer->explanation.hypotheses.size(); ++h) {
+        explain::Hypothesis& hypothesis = answer->explanation.hypotheses[h];
+        std::vector<formula::FormulaCandidate> found;
+        if (answer->productIons) {
+          if (h < answer->candidates.size()) found = answer->candidates[h];
+        } else if (auto searched = formula::HypothesisFormulas(*decomposer, *explanation, hypothesis, request,
+                                                               formula::RuleSet::Golden(), formulas)) {
+          found = std::move(*searched);
+        }
+        if (found.size() > static_cast<std::size_t>(formulas)) found.resize(static_cast<std::size_t>(formulas));
+        for (const formula::FormulaCandidate& candidate : found) hypothesis.formulas.emplace_back(candidate.formula, candidate.score);
+      }
+    }
+    for (const QString& row :
+         explain::ReportRows(label, *explanation, request.ions, format, library != nullptr, formulas > 0)) {
       out.rows += (file + row).toUtf8();
       out.rows += '\n';
     }
@@ -102,9 +117,6 @@ CommandOutcome RunExplain(ExplainOptions options) {
     return Refusal(OptionFailure("--formulas", QStringLiteral("\"%1\" is not a whole number of 0 or more")
                                                    .arg(ArgumentText(options.formulas)))
                        .message);
-  if (*formulas > 0 && format != explain::ReportFormat::kJson)
-    return Refusal(OptionFailure("--formulas", QStringLiteral("the formulas go to the JSON output; add --format json"))
-                       .message);
   const auto jobs = JobsOption(options.jobs, true);
   if (!jobs) return Refusal(jobs.message());
   const formula::Decomposer decomposer =
@@ -130,7 +142,7 @@ CommandOutcome RunExplain(ExplainOptions options) {
   if (format != explain::ReportFormat::kJson)
     outcome.AddOutputLine((several ? QStringLiteral("file") + (format == explain::ReportFormat::kCsv ? u',' : u'\t')
                                    : QString()) +
-                          explain::ReportHeader(format, library.has_value()));
+                          explain::ReportHeader(format, library.has_value(), *formulas > 0));
   ExplainWork work{*request, ModePolarity(options.list.mode), format, several, &decomposer, *formulas, {}, nullptr};
   if (losses) work.productIons.losses = &*losses;
   if (library) work.library = &*library;
@@ -199,10 +211,11 @@ Subcommand AddExplainCommand(CLI::App& parent) {
       ->check(OneOf({"tsv", "csv", "json"}))
       ->type_name("tsv|csv|json");
   command->add_option("--formulas", options->formulas,
-                      "With --format json, the first N formula candidates of each hypothesis (default CHNOPS ranges, "
-                      "golden rules, scored by the isotope envelope of its strongest ion), as velmora-cli formula "
-                      "gives them; default 0, none. For a product-ion spectrum the candidates of its precursor, "
-                      "scored by their fragments too.")
+                      "The first N formula candidates of each hypothesis (default CHNOPS ranges, golden rules, scored "
+                      "by the isotope envelope of its strongest ion), as velmora-cli formula gives them; default 0, "
+                      "none. For a product-ion spectrum the candidates of its precursor, scored by their fragments "
+                      "too. In JSON under formulas, in TSV and CSV in the columns formula and formula_score of each "
+                      "row, joined by \"; \".")
       ->type_name("N");
   command->add_option("--losses", options->losses,
                       "The neutral losses that fragments of product-ion spectra are read by: one formula a line, "
@@ -216,7 +229,8 @@ Subcommand AddExplainCommand(CLI::App& parent) {
   command->footer(
       "Prints one row per explained peak of each shown hypothesis, in rank order, under the header spectrum, rank, "
       "neutral_mass, score, peak_mz, intensity, ion, charge, isotope, theoretical_mz, error_ppm, error_mda, "
-      "fragment_formula, loss (and compounds, with --library: names joined by \"; \"). The "
+      "fragment_formula, loss (and compounds, with --library: names joined by \"; \"; and formula, formula_score, "
+      "with --formulas). The "
       "spectrum is its title, or FILE:INDEX; with --mass or --formula the rank is 1. Isotope 0 is the "
       "monoisotopic peak, k the +k peak. Masses have 6 decimals, errors (observed - theoretical) 2. JSON nests the "
       "same by spectrum and hypothesis, with the alternative ions of each peak and the peaks left unexplained. "

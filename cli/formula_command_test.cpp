@@ -337,12 +337,31 @@ TEST(ExplainFormulas, EachHypothesisGetsItsCandidates) {
   EXPECT_FALSE(QJsonDocument::fromJson(without.standardOutput)[u"spectra"][0][u"hypotheses"][0].toObject().contains(u"formulas"));
 }
 
-TEST(ExplainFormulas, OnlyInTheJsonOutput) {
-  const CliRun run = RunCli({"explain", TestDataPath("caffeine_ms1.mgf"), "--mode", "positive", "--formulas", "2"});
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_TRUE(run.standardOutput.isEmpty());
-  EXPECT_EQ(run.standardError,
-            ErrorLines("explain", {"--formulas: the formulas go to the JSON output; add --format json"}));
+// In TSV and CSV each row of a hypothesis gives its candidates and their
+// scores, the very ones of the JSON answer.
+TEST(ExplainFormulas, InTheTableColumnsAsInJson) {
+  const QStringList query{"explain", TestDataPath("caffeine_ms1.mgf"), "--mode", "positive", "--formulas", "2",
+                          "--top", "1", "--spectrum", "1"};
+  const CliRun json = RunCli(query + QStringList{"--format", "json"});
+  ASSERT_EQ(json.exitStatus, 0) << json.standardError.toStdString();
+  const QJsonArray formulas =
+      QJsonDocument::fromJson(json.standardOutput)[u"spectra"][0][u"hypotheses"][0][u"formulas"].toArray();
+  ASSERT_EQ(formulas.size(), 2);
+  const QString names = formulas[0][u"formula"].toString() + "; " + formulas[1][u"formula"].toString();
+  const QString scores = QString::number(formulas[0][u"score"].toDouble(), 'f', 3) + "; " +
+                         QString::number(formulas[1][u"score"].toDouble(), 'f', 3);
+  EXPECT_TRUE(names.startsWith("C8H10N4O2; "));
+  for (const char* format : {"tsv", "csv"}) {
+    SCOPED_TRACE(format);
+    const bool csv = QByteArray(format) == "csv";
+    const CliRun run = RunCli(query + QStringList{"--format", format});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+    const QList<QByteArray> lines = run.standardOutput.trimmed().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(csv ? ",loss,formula,formula_score" : "\tloss\tformula\tformula_score"));
+    const QByteArray ending = (csv ? "," : "\t") + names.toUtf8() + (csv ? "," : "\t") + scores.toUtf8();
+    for (qsizetype i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].endsWith(ending)) << lines[i].toStdString();
+  }
 }
 
 }  // namespace

@@ -50,6 +50,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace velmora::explain {
@@ -101,6 +102,9 @@ struct Hypothesis {
   std::vector<PeakRow> alternatives;  // other ions within the tolerance of explained peaks
   std::vector<FragmentRow> fragments;  // by peak m/z; product-ion spectra only
   QStringList compounds;               // known compounds of this M, from a library
+  // Formula candidates of this M with their scores, best first, from the
+  // formula search (formula/), for the table's formula columns.
+  std::vector<std::pair<QString, double>> formulas;
 };
 
 struct Explanation {

@@ -72,11 +72,12 @@ void ForEachRow(const Hypothesis& hypothesis, IonRow ionRow, FragmentRowOf fragm
 
 }  // namespace
 
-QString ReportHeader(ReportFormat format, bool compounds) {
+QString ReportHeader(ReportFormat format, bool compounds, bool formulas) {
   QStringList columns{u"spectrum"_qs, u"rank"_qs, u"neutral_mass"_qs, u"score"_qs, u"peak_mz"_qs, u"intensity"_qs,
                       u"ion"_qs, u"charge"_qs, u"isotope"_qs, u"theoretical_mz"_qs, u"error_ppm"_qs, u"error_mda"_qs,
                       u"fragment_formula"_qs, u"loss"_qs};
   if (compounds) columns.push_back(u"compounds"_qs);
+  if (formulas) columns << u"formula"_qs << u"formula_score"_qs;
   return Join(columns, format);
 }
 
@@ -85,7 +86,7 @@ QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum) {
 }
 
 QStringList ReportRows(const QString& label, const Explanation& explanation, const IonList& ions,
-                       ReportFormat format, bool compounds) {
+                       ReportFormat format, bool compounds, bool formulas) {
   QStringList rows;
   const QString spectrum = ReportCell(label, format);
   for (const Hypothesis& hypothesis : explanation.hypotheses) {
@@ -93,8 +94,17 @@ QStringList ReportRows(const QString& label, const Explanation& explanation, con
     const QString mass = FixedDecimals(hypothesis.neutralMass, 6);
     const QString score = FixedDecimals(hypothesis.score, 4);
     const QString names = ReportCell(hypothesis.compounds.join(u"; "_qs), format);
+    QStringList candidates;
+    QStringList candidateScores;
+    for (const auto& [formula, candidateScore] : hypothesis.formulas) {
+      candidates.push_back(formula);
+      candidateScores.push_back(FixedDecimals(candidateScore, 3));
+    }
+    const QString formulaCell = ReportCell(candidates.join(u"; "_qs), format);
+    const QString formulaScoreCell = ReportCell(candidateScores.join(u"; "_qs), format);
     const auto add = [&](QStringList fields) {
       if (compounds) fields.push_back(names);
+      if (formulas) fields << formulaCell << formulaScoreCell;
       rows.push_back(Join(fields, format));
     };
     ForEachRow(

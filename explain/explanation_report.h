@@ -6,6 +6,7 @@
 //
 //   spectrum rank neutral_mass score peak_mz intensity ion charge isotope
 //   theoretical_mz error_ppm error_mda fragment_formula loss [compounds]
+//   [formula formula_score]
 //
 // separated by TAB (TSV) or comma (CSV, fields quoted where needed).
 // Masses have 6 decimals, errors 2, scores 4; the ion is its canonical
@@ -14,7 +15,9 @@
 // its fragment formula and the listed losses that lead to it; ion rows leave
 // both empty. The intensity of a precursor that is no peak is empty (null).
 // The compounds column, with a library, names the known compounds of the
-// hypothesis's M, joined by "; ". JSON holds the same nested by spectrum and hypothesis,
+// hypothesis's M, joined by "; "; the formula and formula_score columns,
+// with formula candidates, give the hypothesis's candidates best first and
+// their scores (3 decimals), each joined by "; ". JSON holds the same nested by spectrum and hypothesis,
 // with the alternatives and the unexplained peaks.
 
 #include "explainer.h"
@@ -31,14 +34,14 @@ namespace velmora::explain {
 using ReportFormat = spectra::TableFormat;
 
 // The header line of a table format.
-QString ReportHeader(ReportFormat format, bool compounds = false);
+QString ReportHeader(ReportFormat format, bool compounds = false, bool formulas = false);
 
 // What the spectrum column says: its title, or "FILE:INDEX" without one.
 QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum);
 
 // The table rows of one spectrum's explanation (TSV or CSV).
 QStringList ReportRows(const QString& label, const Explanation& explanation, const IonList& ions,
-                       ReportFormat format, bool compounds = false);
+                       ReportFormat format, bool compounds = false, bool formulas = false);
 
 // One spectrum's entry of the JSON answer.
 QJsonObject ReportJson(const QString& label, const spectra::Spectrum& spectrum, const Explanation& explanation,
