@@ -75,7 +75,8 @@ void RunWindow::OpenRun(const QString& path) {
   connect(watcher, &QFutureWatcher<ScansResult>::progressValueChanged, this, [this, path](int scans) {
     if (!closing_) SetStatus(QStringLiteral("Reading %1: %2 MS1 scans ...").arg(QFileInfo(path).fileName()).arg(scans));
   });
-  const QFuture<ScansResult> future = QtConcurrent::run([path, stop, keep = keepScansUpTo_](QPromise<ScansResult>& promise) {
+  const qint64 keep = keepScansUpTo_;
+  const QFuture<ScansResult> future = QtConcurrent::run([path, stop, keep](QPromise<ScansResult>& promise) {
     promise.setProgressRange(0, std::numeric_limits<int>::max());
     ScanReadWork work;
     work.stop = stop.get();
