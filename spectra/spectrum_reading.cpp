@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <optional>
+
 
 namespace velmora::spectra {
 namespace {
@@ -74,6 +77,47 @@ Failure FileFailure(const QString& name, const QString& problem, FailureKind kin
   return Failure{QStringLiteral("%1: %2").arg(name, problem), kind};
 }
 
+// A gzipped run inflates to at most this many times its size; beyond the
+// first kBombFloor plain bytes, more is refused as no run, before it fills
+// the disk or the memory of the field library. Runs inflate two- to
+// twentyfold (base64 arrays, repeated XML terms).
+constexpr qint64 kMostInflation = 100;
+constexpr qint64 kBombFloor = qint64{64} << 20;
+
+// The field library reads runs by path, and reads a gzipped one by
+// inflating it whole: a stream, or a gzipped run, is kept in a temporary
+// file of its plain bytes first, inflated a piece at a time.
+Expected<ReadSummary> ReadRunFromStream(SpectrumFormat format, QIODevice& device, const QString& name,
+                                        SpectrumHandler& handler) {
+  QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/velmora-XXXXXX.") +
+                      (format == SpectrumFormat::kMzMl ? QStringLiteral("mzML") : QStringLiteral("mzXML")));
+  if (!copy.open()) return FileFailure(name, copy.errorString(), FailureKind::kInputOutput);
+  std::optional<detail::GzipReadDevice> gunzip;
+  if (detail::IsGzip(device.peek(2))) gunzip.emplace(device);
+  QIODevice& plain = gunzip ? static_cast<QIODevice&>(*gunzip) : device;
+  QByteArray chunk(qsizetype{1} << 20, Qt::Uninitialized);
+  qint64 written = 0;
+  qint64 packed = 0;
+  for (;;) {
+    const qint64 got = plain.read(chunk.data(), chunk.size());
+    if (got < 0) return FileFailure(name, QStringLiteral("cannot be read: %1").arg(plain.errorString()));
+    if (got == 0) break;
+    if (copy.write(chunk.constData(), got) != got)
+      return FileFailure(name, QStringLiteral("cannot be kept in %1: %2").arg(copy.fileName(), copy.errorString()),
+                         FailureKind::kInputOutput);
+    written += got;
+    if (gunzip) packed = std::max<qint64>(packed, device.pos());
+    if (gunzip && written > kBombFloor && written > kMostInflation * packed)
+      return FileFailure(name, QStringLiteral("inflates to more than %1 times its size (%2 MB from %3 MB so far): no run "
+                                              "is that repetitive, so it is refused")
+                                   .arg(kMostInflation)
+                                   .arg(written >> 20)
+                                   .arg(std::max<qint64>(1, packed >> 20)));
+  }
+  if (!copy.flush()) return FileFailure(name, copy.errorString(), FailureKind::kInputOutput);
+  return detail::ReadRun(copy.fileName(), name, format, handler);
+}
+
 Expected<ReadSummary> ReadText(SpectrumFormat format, QIODevice& device, const QString& name, SpectrumHandler& handler,
                                int readers) {
   switch (format) {
@@ -86,21 +130,8 @@ Expected<ReadSummary> ReadText(SpectrumFormat format, QIODevice& device, const Q
     case SpectrumFormat::kPeakList:
       return detail::ReadPeakList(device, name, handler);
     case SpectrumFormat::kMzMl:
-    case SpectrumFormat::kMzXml: {
-      // The field library reads runs by path: a stream is kept in a
-      // temporary file first.
-      QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/velmora-XXXXXX.") +
-                          (format == SpectrumFormat::kMzMl ? QStringLiteral("mzML") : QStringLiteral("mzXML")));
-      if (!copy.open()) return FileFailure(name, copy.errorString(), FailureKind::kInputOutput);
-      QByteArray chunk;
-      while (!(chunk = device.read(qsizetype{1} << 20)).isEmpty()) {
-        if (copy.write(chunk) != chunk.size())
-          return FileFailure(name, QStringLiteral("cannot be kept in %1: %2").arg(copy.fileName(), copy.errorString()),
-                             FailureKind::kInputOutput);
-      }
-      if (!copy.flush()) return FileFailure(name, copy.errorString(), FailureKind::kInputOutput);
-      return detail::ReadRun(copy.fileName(), name, format, handler);
-    }
+    case SpectrumFormat::kMzXml:
+      return ReadRunFromStream(format, device, name, handler);
     case SpectrumFormat::kClipboardText:
       return detail::ReadSpectrumText(device, name, handler);
     case SpectrumFormat::kUnknown:
@@ -189,6 +220,7 @@ Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler,
     return FileFailure(path, QStringLiteral("cannot be read: %1").arg(file.errorString()), FailureKind::kInputOutput);
   const SpectrumFormat format = DetectFormat(file.peek(kHeadSize));
   if (format == SpectrumFormat::kMzMl || format == SpectrumFormat::kMzXml) {
+    if (detail::IsGzip(file.peek(2))) return ReadRunFromStream(format, file, path, handler);
     file.close();
     return detail::ReadRun(path, path, format, handler);
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <zlib.h>
 
 #include <ostream>
 #include <string>
@@ -472,6 +473,50 @@ TEST(RunReadingTest, ATruncatedRunIsRefusedWithItsName) {
   EXPECT_THAT(list.message().toStdString(),
               ::testing::StartsWith(Fixture("truncated.mzML").toStdString() +
                                     ": cannot be read as mzML (the file is cut short or damaged): "));
+}
+
+// An mzML start and then 80 MiB of blanks, gzipped to a few hundred KB: far more
+// than any run inflates to.
+QByteArray GzipBomb() {
+  QByteArray plain =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mzML xmlns=\"http://psi.hupo.org/ms/mzml\" version=\"1.1.0\">\n"
+      "<run id=\"r\"><spectrumList count=\"1\">\n<!-- ";
+  plain += QByteArray(qsizetype{80} << 20, ' ');
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  QByteArray packed(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(plain.size()))), Qt::Uninitialized);
+  stream.next_in = reinterpret_cast<Bytef*>(plain.data());
+  stream.avail_in = static_cast<uInt>(plain.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  packed.resize(static_cast<qsizetype>(stream.total_out));
+  deflateEnd(&stream);
+  return packed;
+}
+
+TEST(RunReadingTest, AGzippedRunThatInflatesBeyondAnyRunIsRefused) {
+  const QByteArray bomb = GzipBomb();
+  ASSERT_LT(bomb.size(), 1 << 20);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("bomb.mzML.gz");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bomb), bomb.size());
+  file.close();
+  const auto fromFile = ReadAllSpectra(path);
+  ASSERT_FALSE(fromFile.ok());
+  EXPECT_THAT(fromFile.message().toStdString(),
+              ::testing::StartsWith(path.toStdString() + ": inflates to more than 100 times its size (64 MB from "));
+  QBuffer buffer;
+  buffer.setData(bomb);
+  buffer.open(QIODevice::ReadOnly);
+  Collector collector;
+  const auto fromStream = ReadSpectra(buffer, "standard input", collector);
+  ASSERT_FALSE(fromStream.ok());
+  EXPECT_THAT(fromStream.message().toStdString(),
+              ::testing::StartsWith("standard input: inflates to more than 100 times its size (64 MB from "));
+  EXPECT_TRUE(collector.spectra.empty());
 }
 
 TEST(RunReadingTest, AStreamedRunIsReadLikeAFile) {
