@@ -89,6 +89,10 @@ SpectrumWindow::SpectrumWindow(QWidget* parent) : QMainWindow(parent), store_(Op
   recompute_->setSingleShot(true);
   recompute_->setInterval(kRecomputeDelayMs);
   connect(recompute_, &QTimer::timeout, this, &SpectrumWindow::StartExplaining);
+  explainShownBusy_ = new QTimer(this);
+  explainShownBusy_->setSingleShot(true);
+  explainShownBusy_->setInterval(kSlowExplanationMs);
+  connect(explainShownBusy_, &QTimer::timeout, this, &SpectrumWindow::UpdateBusy);
 
   auto* left = new QWidget(this);
   auto* leftLayout = new QVBoxLayout(left);

@@ -69,6 +69,8 @@ class SpectrumWindow : public QMainWindow {
 
   // How long a change of a setting waits for the next before it recomputes.
   static constexpr int kRecomputeDelayMs = 300;
+  // How long an explanation runs before the busy bar shows.
+  static constexpr int kSlowExplanationMs = 400;
 
  signals:
   // A file's spectra are listed in the chooser.
@@ -172,6 +174,7 @@ class SpectrumWindow : public QMainWindow {
   QPushButton* chooseLibrary_ = nullptr;
   QPushButton* clearLibrary_ = nullptr;
   QTimer* recompute_ = nullptr;
+  QTimer* explainShownBusy_ = nullptr;  // running: an explanation has not yet run long enough to show the bar
 
   SpectrumPlot* plot_ = nullptr;
   HypothesisTableModel* hypothesisModel_ = nullptr;

@@ -233,6 +233,7 @@ void SpectrumWindow::StartExplaining() {
     connect(explaining_, &BackgroundWork::finished, explaining_, &QObject::deleteLater);
   }
   explaining_ = work;
+  explainShownBusy_->start();
   auto answer = std::make_shared<std::optional<ExplanationResult>>();
   connect(work, &BackgroundWork::finished, this, [this, work, job, answer] {
     OnExplainFinished(work, job, std::move(*answer));
@@ -357,10 +358,14 @@ void SpectrumWindow::CancelWork() {
 }
 
 void SpectrumWindow::UpdateBusy() {
-  // An explanation takes milliseconds; only a reading, which can take
-  // minutes, shows the bar and the button that stops it.
+  // A reading, which can take minutes, shows the bar and the button that
+  // stops it. An explanation mostly takes milliseconds and is replaced by
+  // the next change of a setting; one that goes on (a large product-ion
+  // spectrum read by its fragments) shows the bar once it has run a while,
+  // so the bar does not flicker for the quick ones.
   const bool reading = reading_ != nullptr;
-  progress_->setVisible(reading);
+  const bool slow = explaining_ != nullptr && !explainShownBusy_->isActive();
+  progress_->setVisible(reading || slow);
   cancel_->setVisible(reading);
 }
 
