@@ -208,12 +208,12 @@ int main(int argc, char** argv) {
   std::vector<Timing> cliTimes, cliFormulaTimes, ffmTimes, madTimes, peerTimes;
   for (int r = 0; r < repeats; ++r) {
     Timing t;
-    if (!groups::Spawn(cli, {"features", mzml, "--result", featureTsv, "--groups", groupTsv, "--formulas", "0"}, t)) {
+    if (!groups::Spawn(cli, {"features", mzml, "--jobs", "1", "--result", featureTsv, "--groups", groupTsv, "--formulas", "0"}, t)) {
       std::fprintf(stderr, "%s features failed\n", qPrintable(cli));
       return 1;
     }
     cliTimes.push_back(t);
-    if (!groups::Spawn(cli, {"features", mzml, "--result", featureTsv, "--groups", groupTsv}, t)) {
+    if (!groups::Spawn(cli, {"features", mzml, "--jobs", "1", "--result", featureTsv, "--groups", groupTsv}, t)) {
       std::fprintf(stderr, "%s features failed\n", qPrintable(cli));
       return 1;
     }
@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
   groups::Row("Velmora features (read and found)", groups::Median(featureTimes), peer);
   groups::Row("Velmora groups", groups::Median(groupTimes), peer);
   groups::Row("Velmora features and groups", groups::Median(bothTimes), peer);
-  groups::Row("velmora-cli features --groups --formulas 0 (process)", groups::Median(cliTimes), peer);
-  groups::Row("velmora-cli features --groups, formulas (process)", groups::Median(cliFormulaTimes), peer);
+  groups::Row("velmora-cli features --jobs 1 --groups --formulas 0 (process)", groups::Median(cliTimes), peer);
+  groups::Row("velmora-cli features --jobs 1 --groups, formulas (process)", groups::Median(cliFormulaTimes), peer);
   if (peerThere) {
     groups::Row("FeatureFinderMetabo (process)", groups::Median(ffmTimes), peer);
     groups::Row("MetaboliteAdductDecharger (process)", groups::Median(madTimes), peer);
