@@ -2,12 +2,15 @@
 // real compounds (quality/compounds.tsv) measured as [M+H]+ with a simulated
 // MS1 envelope: the IsoSpec++ pattern of the ion, peaks of at least 0.5 % of
 // the strongest, at most 5; every peak's m/z off by a normal error of
-// 2 ppm (standard deviation) and its intensity by a normal 5 %; fixed seed.
-// The default CHNOPS ranges and 5 ppm. Three rankings:
+// 2 ppm (standard deviation) and its intensity by a normal 5 %. The default
+// CHNOPS ranges and 5 ppm. Three rankings:
 //   mass only        no rules, by mass error alone
 //   golden rules     the golden rules, by mass error
 //   rules + isotopes the golden rules, by mass error and isotope score
-// Run: out/release/bin/formula_quality [compounds.tsv]
+// Run: out/release/bin/formula_quality [compounds.tsv] [seed]
+// Without a seed, every run measures the fixed seeds and one new seed (from
+// the clock, printed so that its envelopes can be drawn again); each
+// compound is measured once per seed.
 
 #include "element_ranges.h"
 #include "formula_search.h"
@@ -17,8 +20,10 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -89,46 +94,58 @@ int main(int argc, char** argv) {
   }
   const Decomposer decomposer = *Decomposer::Create(*ParseElementRanges(QStringView(kDefaultElementRanges)));
   const chemistry::IonSpecies protonated = *chemistry::ParseIonSpecies(u"[M+H]+");
-  std::mt19937_64 random(20071105);
-  std::normal_distribution<double> mzError(0, 2e-6);
-  std::normal_distribution<double> intensityError(0, 0.05);
+  std::vector<unsigned long long> seeds;
+  if (argc > 2) {
+    seeds.push_back(std::strtoull(argv[2], nullptr, 10));
+  } else {
+    seeds = {20071105ULL, 20261231ULL, 11ULL};
+    seeds.push_back(static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
+  }
+  std::printf("%zu compounds, seeds", compounds.size());
+  for (const unsigned long long seed : seeds) std::printf(" %llu", seed);
+  std::printf("\n\n");
 
   enum { kMassOnly, kGolden, kIsotopes, kRankings };
   Tally tallies[2][kRankings];
-  for (const Compound& compound : compounds) {
-    if (compound.mass < 100 || compound.mass > 1000) continue;
-    const chemistry::Formula ionFormula = *chemistry::ParseFormula(compound.formula) + protonated.delta;
-    std::vector<chemistry::AtomCount> ion;
-    for (const auto& count : ionFormula.Counts()) {
-      ion.push_back({chemistry::FindElement(count.symbol), count.count});
-    }
-    const std::vector<chemistry::PatternPeak> pattern = chemistry::IsotopePattern(ion, 1);
-    double strongest = 0;
-    for (const chemistry::PatternPeak& peak : pattern) strongest = std::max(strongest, peak.intensity);
-    Envelope envelope;
-    for (const chemistry::PatternPeak& peak : pattern) {
-      if (envelope.size() == 5 || peak.intensity < 0.005 * strongest) break;
-      envelope.push_back({peak.mz * (1 + mzError(random)), peak.intensity * std::max(0.0, 1 + intensityError(random))});
-    }
+  for (const unsigned long long seed : seeds) {
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> mzError(0, 2e-6);
+    std::normal_distribution<double> intensityError(0, 0.05);
+    for (const Compound& compound : compounds) {
+      if (compound.mass < 100 || compound.mass > 1000) continue;
+      const chemistry::Formula ionFormula = *chemistry::ParseFormula(compound.formula) + protonated.delta;
+      std::vector<chemistry::AtomCount> ion;
+      for (const auto& count : ionFormula.Counts()) {
+        ion.push_back({chemistry::FindElement(count.symbol), count.count});
+      }
+      const std::vector<chemistry::PatternPeak> pattern = chemistry::IsotopePattern(ion, 1);
+      double strongest = 0;
+      for (const chemistry::PatternPeak& peak : pattern) strongest = std::max(strongest, peak.intensity);
+      Envelope envelope;
+      for (const chemistry::PatternPeak& peak : pattern) {
+        if (envelope.size() == 5 || peak.intensity < 0.005 * strongest) break;
+        envelope.push_back({peak.mz * (1 + mzError(random)), peak.intensity * std::max(0.0, 1 + intensityError(random))});
+      }
 
-    FormulaQuery query;
-    query.observed = envelope.front().mz;
-    query.ion = protonated;
-    query.top = 0;
-    const int band = compound.mass < 500 ? 0 : 1;
-    query.rules = RuleSet::None();
-    const auto massOnly = *FindFormulas(decomposer, query);
-    tallies[band][kMassOnly].Add(RankOf(massOnly, compound.formula), massOnly.size());
-    query.rules = RuleSet::Golden();
-    const auto golden = *FindFormulas(decomposer, query);
-    tallies[band][kGolden].Add(RankOf(golden, compound.formula), golden.size());
-    query.envelope = envelope;
-    const auto scored = *FindFormulas(decomposer, query);
-    const int rank = RankOf(scored, compound.formula);
-    tallies[band][kIsotopes].Add(rank, scored.size());
-    std::fprintf(stderr, "%-28s %-16s %9.4f  mass-only %4d  golden %4d  isotopes %4d\n", qPrintable(compound.name),
-                 qPrintable(compound.formula), compound.mass, RankOf(massOnly, compound.formula),
-                 RankOf(golden, compound.formula), rank);
+      FormulaQuery query;
+      query.observed = envelope.front().mz;
+      query.ion = protonated;
+      query.top = 0;
+      const int band = compound.mass < 500 ? 0 : 1;
+      query.rules = RuleSet::None();
+      const auto massOnly = *FindFormulas(decomposer, query);
+      tallies[band][kMassOnly].Add(RankOf(massOnly, compound.formula), massOnly.size());
+      query.rules = RuleSet::Golden();
+      const auto golden = *FindFormulas(decomposer, query);
+      tallies[band][kGolden].Add(RankOf(golden, compound.formula), golden.size());
+      query.envelope = envelope;
+      const auto scored = *FindFormulas(decomposer, query);
+      const int rank = RankOf(scored, compound.formula);
+      tallies[band][kIsotopes].Add(rank, scored.size());
+      std::fprintf(stderr, "%-28s %-16s %9.4f  mass-only %4d  golden %4d  isotopes %4d\n", qPrintable(compound.name),
+                   qPrintable(compound.formula), compound.mass, RankOf(massOnly, compound.formula),
+                   RankOf(golden, compound.formula), rank);
+    }
   }
   std::printf("| mass | ranking | compounds | rank 1 | top 5 | candidates |\n|---|---|---|---|---|---|\n");
   const char* bands[] = {"100-500 Da", "500-1000 Da"};
