@@ -1,7 +1,9 @@
 // Reading speed and peak memory of the spectrum readers on generated files:
 //   mgf   100,000 spectra of 100 peaks (about 190 MB)
-//   mzml   50,000 spectra of 100 peaks, every fifth an MS1 scan, 64-bit
-//          arrays, indexed as msconvert writes it (about 160 MB)
+//   mzml   12,500, 25,000 and 50,000 spectra of 100 peaks, every fifth an
+//          MS1 scan, 64-bit arrays, indexed as msconvert writes it (about
+//          40, 80 and 160 MB), read by Velmora and by the least reader of
+//          the field library (every spectrum with its peaks)
 // Counters: spectra per second on one core, and the process's peak resident
 // memory while reading (the high-water mark is reset before the reading).
 // Run: scripts/velmora.sh bench, or out/release/bin/spectra_bench.
@@ -13,6 +15,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <pappsomspp/massspectrum/qualifiedmassspectrum.h>
+#include <pappsomspp/msfile/msfileaccessor.h>
+#include <pappsomspp/msrun/msrunreader.h>
+
+#include <map>
 
 #include <cstring>
 #include <random>
@@ -69,12 +77,11 @@ QByteArray Param(const char* accession, const char* name, const QByteArray& valu
          "\"/>\n";
 }
 
-const QString& MzMlFile() {
-  static const QString path = [] {
-    const QString file = Folder().filePath("bench.mzML");
+QString WriteMzMl(const int kSpectra) {
+  {  // the file is closed before it is read
+    const QString file = Folder().filePath(QStringLiteral("bench%1.mzML").arg(kSpectra));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return QString();
-    constexpr int kSpectra = 50000;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> intensity(10, 1e6);
     out.write(
@@ -139,8 +146,15 @@ const QString& MzMlFile() {
     index += "</index>\n</indexList>\n<indexListOffset>" + QByteArray::number(indexList) + "</indexListOffset>\n</indexedmzML>\n";
     out.write(index);
     return file;
-  }();
-  return path;
+  }
+}
+
+// The mzML of that many spectra, written once.
+const QString& MzMlFile(int spectra) {
+  static std::map<int, QString> files;
+  auto [at, made] = files.try_emplace(spectra);
+  if (made) at->second = WriteMzMl(spectra);
+  return at->second;
 }
 
 class Counter : public SpectrumHandler {
@@ -191,11 +205,41 @@ void Read(benchmark::State& state, const QString& path) {
   state.counters["peak_MB"] = PeakMemoryMegabytes();
 }
 
+// The least a program can do to read a run through the field library: open
+// it, and take every spectrum with its peaks.
+void BM_ReadMzMlPappso(benchmark::State& state) {
+  const QString& path = MzMlFile(static_cast<int>(state.range(0)));
+  ResetPeakMemory();
+  std::size_t spectra = 0;
+  for (auto _ : state) {
+    try {
+      pappso::MsFileAccessor accessor(path, QStringLiteral("run"));
+      const pappso::MsRunReaderSPtr reader = accessor.msRunReaderSp(accessor.getMsRunIds().front());
+      const std::size_t count = reader->spectrumListSize();
+      std::size_t peaks = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        const pappso::QualifiedMassSpectrum q = reader->qualifiedMassSpectrum(i, true);
+        if (const auto points = q.getMassSpectrumCstSPtr()) peaks += points->size();
+      }
+      spectra += count;
+      benchmark::DoNotOptimize(peaks);
+    } catch (const std::exception& error) {
+      state.SkipWithError(error.what());
+      return;
+    }
+  }
+  state.counters["spectra/s"] = benchmark::Counter(static_cast<double>(spectra), benchmark::Counter::kIsRate);
+  state.counters["peak_MB"] = PeakMemoryMegabytes();
+}
+
 void BM_ReadMgf(benchmark::State& state) { Read(state, MgfFile()); }
-void BM_ReadMzMl(benchmark::State& state) { Read(state, MzMlFile()); }
+void BM_ReadMzMl(benchmark::State& state) { Read(state, MzMlFile(static_cast<int>(state.range(0)))); }
 
 BENCHMARK(BM_ReadMgf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadMzMl)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 1, 2 and 4 times 12,500 spectra: Velmora's reading, then the least reading
+// through the field library, of each size.
+BENCHMARK(BM_ReadMzMl)->ArgName("spectra")->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadMzMlPappso)->ArgName("spectra")->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace velmora::spectra
