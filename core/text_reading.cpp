@@ -70,8 +70,7 @@ Expected<void> RefuseNonRegularFile(const QString& path) {
   return {};
 }
 
-Expected<std::unique_ptr<ByteSource>> OpenTextSource(const QString& path) {
-  if (path == u"-") return std::unique_ptr<ByteSource>(std::make_unique<DescriptorSource>(STDIN_FILENO, false));
+Expected<int> OpenRegularFile(const QString& path) {
   const QByteArray encoded = QFile::encodeName(path);
   const auto notRegular = [&](mode_t mode) { return NotRegularFailure(path, mode); };
   // Looked at before it is opened: opening a FIFO waits for a writer, and
@@ -81,13 +80,27 @@ Expected<std::unique_ptr<ByteSource>> OpenTextSource(const QString& path) {
   if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
   const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return ReadFailure(path, SystemErrorText(errno));
-  auto source = std::make_unique<DescriptorSource>(fd, true);
   // It may have been swapped for something else since the look.
-  if (::fstat(fd, &st) != 0) return ReadFailure(path, SystemErrorText(errno));
-  if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return ReadFailure(path, SystemErrorText(error));
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return notRegular(opened.st_mode);
+  }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::unique_ptr<ByteSource>(std::move(source));
+  return fd;
+}
+
+Expected<std::unique_ptr<ByteSource>> OpenTextSource(const QString& path) {
+  if (path == u"-") return std::unique_ptr<ByteSource>(std::make_unique<DescriptorSource>(STDIN_FILENO, false));
+  const Expected<int> fd = OpenRegularFile(path);
+  if (!fd) return fd.failure();
+  return std::unique_ptr<ByteSource>(std::make_unique<DescriptorSource>(*fd, true));
 }
 
 TextLineReader::TextLineReader(ByteSource& source, QString name, TextLimits limits)

@@ -51,6 +51,12 @@ QString TextSourceName(const QString& path);
 // path that names nothing (its reader says so) pass.
 Expected<void> RefuseNonRegularFile(const QString& path);
 
+// Opens the regular file at path for reading, with a descriptor of its
+// own: looked at first (opening a device may act on it), then opened
+// without waiting (a FIFO swapped in meanwhile) and checked again as opened.
+// The failure names the path and what it is, or the system's reason.
+Expected<int> OpenRegularFile(const QString& path);
+
 // "-" is standard input; any other path must name a regular file (a
 // symbolic link to one is fine). A FIFO, device, socket or folder is refused
 // without being waited on, naming the path and what it is.

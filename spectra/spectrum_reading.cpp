@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
 
+#include <unistd.h>
 
 namespace velmora::spectra {
 namespace {
@@ -213,14 +215,28 @@ Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler,
     ByteSourceDevice stream(**source);
     return ReadSpectra(stream, StandardInputName(), handler, readers);
   }
-  // Never waited on (a FIFO) nor read for ever (/dev/zero).
-  if (const Expected<void> regular = RefuseNonRegularFile(path); !regular) return regular.failure();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  // Never waited on (a FIFO, even one swapped in after the look) nor read
+  // for ever (/dev/zero): what is read is the regular file opened here.
+  const Expected<int> fd = OpenRegularFile(path);
+  if (!fd) return fd.failure();
+  QFile file;
+  if (!file.open(*fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(*fd);
     return FileFailure(path, QStringLiteral("cannot be read: %1").arg(file.errorString()), FailureKind::kInputOutput);
+  }
   const SpectrumFormat format = DetectFormat(file.peek(kHeadSize));
   if (format == SpectrumFormat::kMzMl || format == SpectrumFormat::kMzXml) {
     if (detail::IsGzip(file.peek(2))) return ReadRunFromStream(format, file, path, handler);
+    // The field library opens runs by name: it is given a name that leads
+    // to the file opened, under the usual ending.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/velmora-XXXXXX"));
+    const QString link = folder.filePath(format == SpectrumFormat::kMzMl ? QStringLiteral("run.mzML")
+                                                                          : QStringLiteral("run.mzXML"));
+    const QByteArray opened = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(file.handle());
+    if (folder.isValid() && ::access(opened.constData(), R_OK) == 0 &&
+        ::symlink(opened.constData(), QFile::encodeName(link).constData()) == 0) {
+      return detail::ReadRun(link, path, format, handler);
+    }
     file.close();
     return detail::ReadRun(path, path, format, handler);
   }
