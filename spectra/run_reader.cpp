@@ -84,16 +84,27 @@ class Release {
 // spectrum, so a change is refused rather than read.
 class Unchanged {
  public:
-  explicit Unchanged(const QString& path) : path_(QFile::encodeName(path)) { known_ = ::stat(path_.constData(), &first_) == 0; }
+  // The file at path must keep its size and time; the name watched, when
+  // given, must still name it (a file put in its place is a change too).
+  Unchanged(const QString& path, const QString& watched)
+      : path_(QFile::encodeName(path)), watched_(QFile::encodeName(watched)) {
+    known_ = ::stat(path_.constData(), &first_) == 0;
+  }
   bool Holds() const {
     struct stat now {};
     if (!known_ || ::stat(path_.constData(), &now) != 0) return false;
+    if (!watched_.isEmpty()) {
+      struct stat named {};
+      if (::stat(watched_.constData(), &named) != 0 || named.st_dev != first_.st_dev || named.st_ino != first_.st_ino)
+        return false;
+    }
     return now.st_dev == first_.st_dev && now.st_ino == first_.st_ino && now.st_size == first_.st_size &&
            now.st_mtim.tv_sec == first_.st_mtim.tv_sec && now.st_mtim.tv_nsec == first_.st_mtim.tv_nsec;
   }
 
  private:
   QByteArray path_;
+  QByteArray watched_;
   struct stat first_ {};
   bool known_ = false;
 };
@@ -211,10 +222,17 @@ struct LockedReader {
 
 }  // namespace
 
-Expected<ReadSummary> ReadRun(const QString& path, const QString& name, SpectrumFormat format, SpectrumHandler& handler) {
+Expected<ReadSummary> ReadRun(const QString& path, const QString& name, SpectrumFormat format, SpectrumHandler& handler,
+                              const QString& watched) {
   const QString formatName = FormatName(format);
+  // The library names the file by the name it was given: a name of the
+  // reading's own is shown as the file's.
+  const auto Reason = [&](const std::exception& error) {
+    QString message = ExceptionMessage(error);
+    return watched.isEmpty() ? message : message.replace(path, name);
+  };
   Delivery delivery(handler, format);
-  const Unchanged unchanged(path);
+  const Unchanged unchanged(path, watched);
   const auto changed = [&] {
     return Failure{QStringLiteral("%1: changed while it was read (cut short, written over or replaced); read it again "
                                   "once it is complete")
@@ -243,7 +261,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
     }
   } catch (const std::exception& error) {
     return Failure{QStringLiteral("%1: cannot be read as %2 (the file is cut short or damaged): %3")
-                       .arg(name, formatName, ExceptionMessage(error)),
+                       .arg(name, formatName, Reason(error)),
                    FailureKind::kInvalidInput};
   }
   Release release(opening.nsecsElapsed());
@@ -270,7 +288,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
     const std::lock_guard<std::mutex> hold(LibraryLock());
     count = reader->spectrumListSize();
   } catch (const std::exception& error) {
-    return Failure{QStringLiteral("%1: %2").arg(name, ExceptionMessage(error)), FailureKind::kInvalidInput};
+    return Failure{QStringLiteral("%1: %2").arg(name, Reason(error)), FailureKind::kInvalidInput};
   }
   for (std::size_t i = 0; i < count; ++i) {
     const std::optional<RunSpectrumHeader> header = headers.Next();
@@ -321,7 +339,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
         const pappso::QualifiedMassSpectrum q = reader->qualifiedMassSpectrum(i, true);
         TakeLibraryFields(q, spectrum, charge);
       } catch (const std::exception& error) {
-        problem = QStringLiteral("cannot be decoded (%1)").arg(ExceptionMessage(error));
+        problem = QStringLiteral("cannot be decoded (%1)").arg(Reason(error));
       }
     }
     if (problem && !header->retentionTime) {

@@ -2,6 +2,7 @@
 
 #include "byte_source_device.h"
 #include "gzip_device.h"
+#include "message_texts.h"
 #include "text_input.h"
 #include "text_reading.h"
 
@@ -11,8 +12,10 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora::spectra {
@@ -218,7 +221,12 @@ Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler,
   // Never waited on (a FIFO, even one swapped in after the look) nor read
   // for ever (/dev/zero): what is read is the regular file opened here.
   const Expected<int> fd = OpenRegularFile(path);
-  if (!fd) return fd.failure();
+  if (!fd && fd.failure().kind == FailureKind::kRefused) return fd.failure();
+  if (!fd) {
+    struct stat st {};
+    const int error = ::stat(QFile::encodeName(path).constData(), &st) != 0 ? errno : EACCES;
+    return FileFailure(path, QStringLiteral("cannot be read: %1").arg(SystemErrorText(error)), FailureKind::kInputOutput);
+  }
   QFile file;
   if (!file.open(*fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(*fd);
@@ -235,7 +243,7 @@ Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler,
     const QByteArray opened = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(file.handle());
     if (folder.isValid() && ::access(opened.constData(), R_OK) == 0 &&
         ::symlink(opened.constData(), QFile::encodeName(link).constData()) == 0) {
-      return detail::ReadRun(link, path, format, handler);
+      return detail::ReadRun(link, path, format, handler, path);
     }
     file.close();
     return detail::ReadRun(path, path, format, handler);

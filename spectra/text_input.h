@@ -139,6 +139,10 @@ Expected<ReadSummary> ReadPeakList(QIODevice& device, const QString& name, Spect
 // The spectrum text of Paste MS, whole, as its one spectrum.
 Expected<ReadSummary> ReadSpectrumText(QIODevice& device, const QString& name, SpectrumHandler& handler);
 // mzML and mzXML, plain or gzipped, from a file: the field library reads by path.
-Expected<ReadSummary> ReadRun(const QString& path, const QString& name, SpectrumFormat format, SpectrumHandler& handler);
+// Reads the run at path, named name in messages; watched, when given, is the
+// path that must go on naming the file read (path may be a name of the
+// reading's own that leads to it).
+Expected<ReadSummary> ReadRun(const QString& path, const QString& name, SpectrumFormat format, SpectrumHandler& handler,
+                              const QString& watched = QString());
 
 }  // namespace velmora::spectra::detail
