@@ -3,6 +3,7 @@
 // no intensity left out, an array of another length or encoded length than
 // the file says refused with the library's reason.
 
+#include "run_headers.h"
 #include "spectrum_reading.h"
 
 #include <QFile>
@@ -142,6 +143,49 @@ INSTANTIATE_TEST_SUITE_P(
         DecodingCase{"encoded_length_not_as_said", {{195.087652, 217.069597}, false, false, 4}, {{1.5e6, 3e5}}, 2, {},
                      "encoded lengths differ"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The base64 of arrays, padded or not: 32-bit floats 1, 2 and 0.5 are the
+// bytes 0000803F 00000040 0000003F.
+struct Base64Case {
+  const char* name;
+  const char* text;
+  std::vector<double> values;  // none: not base64
+};
+void PrintTo(const Base64Case& c, std::ostream* out) { *out << c.name; }
+
+class ArrayBase64Test : public ::testing::TestWithParam<Base64Case> {};
+
+TEST_P(ArrayBase64Test, DecodesThePlainFormsAndRefusesTheRest) {
+  const Base64Case& c = GetParam();
+  detail::RunSpectrumHeader header;
+  for (const auto content : {detail::EncodedArray::Content::kMz, detail::EncodedArray::Content::kIntensity}) {
+    detail::EncodedArray array;
+    array.content = content;
+    array.doublePrecision = false;
+    array.base64 = c.text;
+    header.arrays.push_back(array);
+  }
+  QString problem;
+  const auto peaks = detail::DecodeArrays(header, problem);
+  if (c.values.empty()) {
+    EXPECT_FALSE(peaks);
+    EXPECT_EQ(problem.toStdString(), "a binary array is not base64");
+    return;
+  }
+  ASSERT_TRUE(peaks) << problem.toStdString();
+  std::vector<double> mz;
+  for (const Peak& peak : *peaks) mz.push_back(peak.mz);
+  EXPECT_EQ(mz, c.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ArrayBase64Test,
+                         ::testing::Values(Base64Case{"three_floats", "AACAPwAAAEAAAAA/", {1, 2, 0.5}},
+                                           Base64Case{"one_pad", "AACAPwAAAEA=", {1, 2}},
+                                           Base64Case{"two_pads", "AACAPw==", {1}},
+                                           Base64Case{"a_character_outside", "AAC*Pw==", {}},
+                                           Base64Case{"pad_inside", "AA=APw==", {}},
+                                           Base64Case{"three_pads", "A===", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora::spectra

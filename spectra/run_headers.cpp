@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 
+#include <array>
 #include <cstring>
 
 namespace velmora::spectra::detail {
@@ -172,13 +173,53 @@ std::optional<QByteArray> Inflate(const QByteArray& packed, QString& problem) {
   return out;
 }
 
+// The bytes of base64 in its plain form (whole groups of four characters of
+// the standard alphabet, "=" only to pad the last): what arrays are written
+// in, decoded by a table. Anything else is nothing here.
+std::optional<QByteArray> PlainBase64(const QByteArray& text) {
+  static const auto table = [] {
+    std::array<signed char, 256> values;
+    values.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    return values;
+  }();
+  const qsizetype size = text.size();
+  if (size % 4 != 0) return std::nullopt;
+  const qsizetype padding = size == 0 ? 0 : (text[size - 1] == '=') + (size > 1 && text[size - 2] == '=');
+  if (padding == 1 && text[size - 1] != '=') return std::nullopt;
+  QByteArray bytes(size / 4 * 3 - padding, Qt::Uninitialized);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.constData());
+  char* out = bytes.data();
+  qsizetype written = 0;
+  for (qsizetype i = 0; i < size; i += 4) {
+    const bool last = i + 4 == size;
+    int v[4];
+    for (int k = 0; k < 4; ++k) {
+      v[k] = table[in[i + k]];
+      if (v[k] < 0) {
+        if (!(last && in[i + k] == '=' && k >= 4 - padding)) return std::nullopt;
+        v[k] = 0;
+      }
+    }
+    const quint32 group = (quint32(v[0]) << 18) | (quint32(v[1]) << 12) | (quint32(v[2]) << 6) | quint32(v[3]);
+    const int count = last ? 3 - static_cast<int>(padding) : 3;
+    for (int k = 0; k < count; ++k) out[written++] = static_cast<char>((group >> (16 - 8 * k)) & 0xFF);
+  }
+  return bytes;
+}
+
 std::optional<std::vector<double>> Values(const EncodedArray& array, QString& problem) {
-  const auto decoded = QByteArray::fromBase64Encoding(array.base64, QByteArray::AbortOnBase64DecodingErrors);
+  std::optional<QByteArray> decoded = PlainBase64(array.base64);
+  if (!decoded) {
+    auto other = QByteArray::fromBase64Encoding(array.base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (other) decoded = std::move(*other);
+  }
   if (!decoded) {
     problem = QStringLiteral("a binary array is not base64");
     return std::nullopt;
   }
-  QByteArray bytes = *decoded;
+  QByteArray bytes = std::move(*decoded);
   if (array.zlib) {
     auto plain = Inflate(bytes, problem);
     if (!plain) return std::nullopt;
