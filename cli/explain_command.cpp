@@ -64,7 +64,7 @@ struct ExplainWork {
       out.json = std::move(report);
       return out;
     }
-    const QString file = fileColumn ? spectra::ReportCell(item.file, format) + Separator() : QString();
+    const QString file = fileColumn ? spectra::ReportCell(item.file, format) + spectra::CellSeparator(format) : QString();
     if (formulas > 0) {
       for (std::size_t h = 0; h < answer->explanation.hypotheses.size(); ++h) {
         explain::Hypothesis& hypothesis = answer->explanation.hypotheses[h];
@@ -100,7 +100,6 @@ struct ExplainWork {
     report[u"hypotheses"] = hypotheses;
   }
 
-  QString Separator() const { return format == explain::ReportFormat::kCsv ? QStringLiteral(",") : QStringLiteral("\t"); }
 };
 
 CommandOutcome RunExplain(ExplainOptions options) {
@@ -140,8 +139,7 @@ CommandOutcome RunExplain(ExplainOptions options) {
 
   CommandOutcome outcome;
   if (format != explain::ReportFormat::kJson)
-    outcome.AddOutputLine((several ? QStringLiteral("file") + (format == explain::ReportFormat::kCsv ? u',' : u'\t')
-                                   : QString()) +
+    outcome.AddOutputLine((several ? QStringLiteral("file") + spectra::CellSeparator(format) : QString()) +
                           explain::ReportHeader(format, library.has_value(), *formulas > 0));
   ExplainWork work{*request, ModePolarity(options.list.mode), format, several, &decomposer, *formulas, {}, nullptr};
   if (losses) work.productIons.losses = &*losses;

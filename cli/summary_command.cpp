@@ -38,7 +38,7 @@ struct SummaryWork {
   QString Join(const QStringList& cells) const {
     QStringList fields;
     for (const QString& cell : cells) fields.push_back(spectra::ReportCell(cell, format));
-    return fields.join(format == explain::ReportFormat::kCsv ? u',' : u'\t');
+    return spectra::JoinCells(fields, format);
   }
 
   Explained operator()(ToExplain item) const {

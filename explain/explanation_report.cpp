@@ -9,14 +9,11 @@ namespace velmora::explain {
 namespace {
 
 using spectra::FixedDecimals;
+using spectra::JoinCells;
 using spectra::ReportCell;
 using spectra::RoundedDecimals;
 
 QString Intensity(double value) { return QString::number(value, 'g', 10); }
-
-QString Join(const QStringList& fields, ReportFormat format) {
-  return fields.join(format == ReportFormat::kCsv ? u',' : u'\t');
-}
 
 QJsonValue IntensityJson(const Explanation& explanation, std::size_t peak) {
   if (explanation.missingPrecursor == peak) return QJsonValue();
@@ -78,7 +75,7 @@ QString ReportHeader(ReportFormat format, bool compounds, bool formulas) {
                       u"fragment_formula"_qs, u"loss"_qs};
   if (compounds) columns.push_back(u"compounds"_qs);
   if (formulas) columns << u"formula"_qs << u"formula_score"_qs;
-  return Join(columns, format);
+  return JoinCells(columns, format);
 }
 
 QString SpectrumLabel(const QString& file, const spectra::Spectrum& spectrum) {
@@ -105,7 +102,7 @@ QStringList ReportRows(const QString& label, const Explanation& explanation, con
     const auto add = [&](QStringList fields) {
       if (compounds) fields.push_back(names);
       if (formulas) fields << formulaCell << formulaScoreCell;
-      rows.push_back(Join(fields, format));
+      rows.push_back(JoinCells(fields, format));
     };
     ForEachRow(
         hypothesis,
@@ -184,9 +181,9 @@ QStringList IonTable(const IonList& ions, double neutralMass, ReportFormat forma
     document[u"ions"] = array;
     return {QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed()};
   }
-  QStringList lines{Join({u"ion"_qs, u"charge"_qs, u"mz"_qs, u"prior"_qs}, format)};
+  QStringList lines{JoinCells({u"ion"_qs, u"charge"_qs, u"mz"_qs, u"prior"_qs}, format)};
   for (const IonEntry& ion : ions)
-    lines.push_back(Join({ReportCell(ion.notation, format), QString::number(ion.species.charge),
+    lines.push_back(JoinCells({ReportCell(ion.notation, format), QString::number(ion.species.charge),
                           FixedDecimals(chemistry::IonMzOf(neutralMass, ion.species.multimer, ion.deltaMass, ion.species.charge), 6),
                           QString::number(ion.prior, 'g', 6)},
                          format));

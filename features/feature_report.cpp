@@ -26,7 +26,7 @@ QStringList FeatureColumns() {
 }
 
 QString FeatureHeader(spectra::TableFormat format) {
-  return FeatureColumns().join(format == spectra::TableFormat::kCsv ? u',' : u'\t');
+  return spectra::JoinCells(FeatureColumns(), format);
 }
 
 QString FeatureRow(const Feature& f, spectra::TableFormat format) {
@@ -45,7 +45,7 @@ QString FeatureRow(const Feature& f, spectra::TableFormat format) {
                           f.group == 0 ? QString() : QString::number(f.group),
                           spectra::ReportCell(f.ion, format),
                           f.neutralMass ? Fixed(*f.neutralMass, 6) : QString()};
-  return cells.join(format == spectra::TableFormat::kCsv ? u',' : u'\t');
+  return spectra::JoinCells(cells, format);
 }
 
 QJsonObject FeatureJson(const Feature& f) {

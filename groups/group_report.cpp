@@ -13,14 +13,11 @@ namespace velmora::groups {
 namespace {
 
 using spectra::FixedDecimals;
+using spectra::JoinCells;
 using spectra::ReportCell;
 using spectra::RoundedDecimals;
 
 QString Height(double value) { return QString::number(value, 'g', 10); }
-
-QString Join(const QStringList& fields, TableFormat format) {
-  return fields.join(format == TableFormat::kCsv ? u',' : u'\t');
-}
 
 QString IonOf(const GroupReport& report, int ion) { return ion >= 0 ? report.ions[ion].notation : QString(); }
 
@@ -42,7 +39,7 @@ QString ChargeText(int charge) {
 QString GroupsHeader(TableFormat format, bool compounds) {
   QStringList names{u"group"_qs, u"neutral_mass"_qs, u"rt"_qs, u"ions"_qs, u"features"_qs, u"score"_qs, u"formula"_qs};
   if (compounds) names.push_back(u"compounds"_qs);
-  return Join(names, format);
+  return JoinCells(names, format);
 }
 
 QStringList GroupRows(const GroupReport& report, TableFormat format) {
@@ -61,7 +58,7 @@ QStringList GroupRows(const GroupReport& report, TableFormat format) {
                        FixedDecimals(group.rt, 2), ReportCell(ionTexts.join(u';'), format), ids.join(u';'),
                        FixedDecimals(group.score, 4), ReportCell(formula, format)};
     if (report.compounds) fields.push_back(ReportCell(CompoundsOf(report, g).join(u"; "), format));
-    rows.push_back(Join(fields, format));
+    rows.push_back(JoinCells(fields, format));
   }
   return rows;
 }
@@ -152,7 +149,7 @@ QStringList EdgeRows(const GroupReport& report) {
     const QString annotation = QStringLiteral("%1 %2 dm/z=%3")
                                    .arg(report.ions[link.ionA].notation, report.ions[link.ionB].notation,
                                         FixedDecimals(b.mz - a.mz, 4));
-    rows.push_back(Join({QString::number(a.id), QString::number(b.id), u"MS1 annotation"_qs,
+    rows.push_back(JoinCells({QString::number(a.id), QString::number(b.id), u"MS1 annotation"_qs,
                          FixedDecimals(link.coelution.correlation, 4), ReportCell(annotation, TableFormat::kCsv)},
                         TableFormat::kCsv));
   }

@@ -60,6 +60,10 @@ QString ReportCell(QString text, TableFormat format) {
   return text;
 }
 
+QChar CellSeparator(TableFormat format) { return format == TableFormat::kCsv ? u',' : u'\t'; }
+
+QString JoinCells(const QStringList& cells, TableFormat format) { return cells.join(CellSeparator(format)); }
+
 QString FixedDecimals(double value, int decimals) {
   QString text = QString::number(value, 'f', decimals);
   if (text.startsWith(u'-') && text.count(u'0') == text.size() - 2) text.remove(0, 1);

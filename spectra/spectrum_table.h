@@ -31,6 +31,10 @@ QString ShortestNumber(double value, bool singlePrecision);
 // so they become blanks; in CSV a cell with a comma or a quote is quoted,
 // its quotes doubled.
 QString ReportCell(QString text, TableFormat format);
+// What parts the cells of a row: "," in CSV, TAB otherwise.
+QChar CellSeparator(TableFormat format);
+// The cells joined into a row by it.
+QString JoinCells(const QStringList& cells, TableFormat format);
 // Fixed decimals; a value that rounds to zero has no sign ("0.00", never
 // "-0.00").
 QString FixedDecimals(double value, int decimals);
