@@ -16,9 +16,7 @@
 #include "formula_search.h"
 #include "ion_species.h"
 #include "molecular_formula.h"
-
-#include <QFile>
-#include <QTextStream>
+#include "quality_compounds.h"
 
 #include <chrono>
 #include <cmath>
@@ -29,29 +27,6 @@
 
 namespace velmora::formula {
 namespace {
-
-struct Compound {
-  QString name;
-  QString formula;
-  double mass = 0;
-};
-
-std::vector<Compound> ReadCompounds(const QString& path) {
-  std::vector<Compound> compounds;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return compounds;
-  QTextStream in(&file);
-  while (!in.atEnd()) {
-    const QString line = in.readLine();
-    if (line.startsWith(u'#') || line.trimmed().isEmpty()) continue;
-    const QStringList cells = line.split(u'\t');
-    if (cells.size() < 2) continue;
-    const auto parsed = chemistry::ParseFormula(cells[1]);
-    if (!parsed) continue;
-    compounds.push_back({cells[0], chemistry::HillNotation(*parsed), chemistry::MonoisotopicMass(*parsed)});
-  }
-  return compounds;
-}
 
 struct Tally {
   int compounds = 0;
@@ -87,7 +62,7 @@ int main(int argc, char** argv) {
   using namespace velmora::formula;
   namespace chemistry = velmora::chemistry;
   const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_FORMULA_QUALITY_SET);
-  const std::vector<Compound> compounds = ReadCompounds(path);
+  const std::vector<QualityCompound> compounds = ReadQualityCompounds(path);
   if (compounds.empty()) {
     std::fprintf(stderr, "formula_quality: no compounds read from %s\n", qPrintable(path));
     return 2;
@@ -108,24 +83,10 @@ int main(int argc, char** argv) {
   enum { kMassOnly, kGolden, kIsotopes, kRankings };
   Tally tallies[2][kRankings];
   for (const unsigned long long seed : seeds) {
-    std::mt19937_64 random(seed);
-    std::normal_distribution<double> mzError(0, 2e-6);
-    std::normal_distribution<double> intensityError(0, 0.05);
-    for (const Compound& compound : compounds) {
+    EnvelopeSimulation measured(seed);
+    for (const QualityCompound& compound : compounds) {
       if (compound.mass < 100 || compound.mass > 1000) continue;
-      const chemistry::Formula ionFormula = *chemistry::ParseFormula(compound.formula) + protonated.delta;
-      std::vector<chemistry::AtomCount> ion;
-      for (const auto& count : ionFormula.Counts()) {
-        ion.push_back({chemistry::FindElement(count.symbol), count.count});
-      }
-      const std::vector<chemistry::PatternPeak> pattern = chemistry::IsotopePattern(ion, 1);
-      double strongest = 0;
-      for (const chemistry::PatternPeak& peak : pattern) strongest = std::max(strongest, peak.intensity);
-      Envelope envelope;
-      for (const chemistry::PatternPeak& peak : pattern) {
-        if (envelope.size() == 5 || peak.intensity < 0.005 * strongest) break;
-        envelope.push_back({peak.mz * (1 + mzError(random)), peak.intensity * std::max(0.0, 1 + intensityError(random))});
-      }
+      const Envelope envelope = measured.Of(compound.formula + protonated.delta);
 
       FormulaQuery query;
       query.observed = envelope.front().mz;
@@ -134,17 +95,17 @@ int main(int argc, char** argv) {
       const int band = compound.mass < 500 ? 0 : 1;
       query.rules = RuleSet::None();
       const auto massOnly = *FindFormulas(decomposer, query);
-      tallies[band][kMassOnly].Add(RankOf(massOnly, compound.formula), massOnly.size());
+      tallies[band][kMassOnly].Add(RankOf(massOnly, compound.hill), massOnly.size());
       query.rules = RuleSet::Golden();
       const auto golden = *FindFormulas(decomposer, query);
-      tallies[band][kGolden].Add(RankOf(golden, compound.formula), golden.size());
+      tallies[band][kGolden].Add(RankOf(golden, compound.hill), golden.size());
       query.envelope = envelope;
       const auto scored = *FindFormulas(decomposer, query);
-      const int rank = RankOf(scored, compound.formula);
+      const int rank = RankOf(scored, compound.hill);
       tallies[band][kIsotopes].Add(rank, scored.size());
       std::fprintf(stderr, "%-28s %-16s %9.4f  mass-only %4d  golden %4d  isotopes %4d\n", qPrintable(compound.name),
-                   qPrintable(compound.formula), compound.mass, RankOf(massOnly, compound.formula),
-                   RankOf(golden, compound.formula), rank);
+                   qPrintable(compound.hill), compound.mass, RankOf(massOnly, compound.hill),
+                   RankOf(golden, compound.hill), rank);
     }
   }
   std::printf("| mass | ranking | compounds | rank 1 | top 5 | candidates |\n|---|---|---|---|---|---|\n");

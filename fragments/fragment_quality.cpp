@@ -27,6 +27,7 @@
 #include "spectrum_reading.h"
 
 #include "isotope_pattern.h"
+#include "quality_compounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,31 +142,6 @@ int Run(const QString& folder) {
                 t.rankWith / t.records);
   }
   return 0;
-}
-
-
-struct KnownCompound {
-  QString name;
-  chemistry::Formula formula;
-  QString hill;
-  double mass = 0;
-};
-
-std::vector<KnownCompound> ReadCompounds(const QString& path) {
-  std::vector<KnownCompound> compounds;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return compounds;
-  QTextStream in(&file);
-  while (!in.atEnd()) {
-    const QString line = in.readLine();
-    if (line.startsWith(u'#') || line.trimmed().isEmpty()) continue;
-    const QStringList cells = line.split(u'\t');
-    if (cells.size() < 2) continue;
-    const auto parsed = chemistry::ParseFormula(cells[1]);
-    if (!parsed) continue;
-    compounds.push_back({cells[0], *parsed, chemistry::HillNotation(*parsed), chemistry::MonoisotopicMass(*parsed)});
-  }
-  return compounds;
 }
 
 // The lowest valences of CHNOPS: the parity of the ring and double bond
@@ -298,7 +274,7 @@ struct BandTally {
 };
 
 int RunSynthetic(const QString& path) {
-  const std::vector<KnownCompound> compounds = ReadCompounds(path);
+  const std::vector<formula::QualityCompound> compounds = formula::ReadQualityCompounds(path);
   if (compounds.empty()) {
     std::fprintf(stderr, "fragment_quality: no compounds read from %s\n", qPrintable(path));
     return 2;
@@ -308,24 +284,14 @@ int RunSynthetic(const QString& path) {
   const auto ranges = formula::ParseElementRanges(QStringView(formula::kDefaultElementRanges));
   const auto decomposer = formula::Decomposer::Create(*ranges);
   const auto ion = chemistry::ParseIonSpecies(u"[M+H]+");
-  std::mt19937_64 random(20261231);
-  std::normal_distribution<double> mzError(0, 2e-6);
-  std::normal_distribution<double> intensityError(0, 0.05);
+  formula::EnvelopeSimulation measured(20261231);
+  std::mt19937_64& random = measured.random;
   BandTally bands[2];
   std::printf("\ncompound\tformula\tmass\tcandidates\trank_mass_isotopes\trank_with_fragments\n");
-  for (const KnownCompound& compound : compounds) {
+  for (const formula::QualityCompound& compound : compounds) {
     if (compound.mass < 100 || compound.mass > 1000) continue;
     const chemistry::Formula ionFormula = compound.formula + ion->delta;
-    std::vector<chemistry::AtomCount> atoms;
-    for (const auto& count : ionFormula.Counts()) atoms.push_back({chemistry::FindElement(count.symbol), count.count});
-    const std::vector<chemistry::PatternPeak> pattern = chemistry::IsotopePattern(atoms, 1);
-    double strongest = 0;
-    for (const chemistry::PatternPeak& peak : pattern) strongest = std::max(strongest, peak.intensity);
-    formula::Envelope envelope;
-    for (const chemistry::PatternPeak& peak : pattern) {
-      if (envelope.size() == 5 || peak.intensity < 0.005 * strongest) break;
-      envelope.push_back({peak.mz * (1 + mzError(random)), peak.intensity * std::max(0.0, 1 + intensityError(random))});
-    }
+    const formula::Envelope envelope = measured.Of(ionFormula);
     const double precursorMz = envelope.front().mz;
     const std::vector<spectra::Peak> peaks = SyntheticProductIons(ionFormula, precursorMz, random);
 
