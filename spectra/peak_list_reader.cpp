@@ -8,6 +8,11 @@
 namespace velmora::spectra::detail {
 
 Expected<ReadSummary> ReadPeakList(QIODevice& device, const QString& name, SpectrumHandler& handler) {
+  return ReadPeakList(device, name, handler, kMostPeaksPerSpectrum);
+}
+
+Expected<ReadSummary> ReadPeakList(QIODevice& device, const QString& name, SpectrumHandler& handler,
+                                   std::size_t mostPeaks) {
   Delivery delivery(handler, SpectrumFormat::kPeakList);
   LineReader lines(device);
   Spectrum spectrum;
@@ -33,6 +38,11 @@ Expected<ReadSummary> ReadPeakList(QIODevice& device, const QString& name, Spect
     // A third column (a relative intensity, a charge) is not read.
     if (const auto problem = ReadPeak(fields[0], n > 1 ? fields[1] : QByteArrayView(), peak))
       return LineFailure(name, spectrum, lines.number(), *problem);
+    if (spectrum.peaks.size() == mostPeaks)
+      return Failure{QStringLiteral("%1: holds more than %2 peaks, more than any spectrum has")
+                         .arg(SpectrumPlace(name, 1, QString()))
+                         .arg(mostPeaks),
+                     FailureKind::kRefused};
     spectrum.peaks.push_back(peak);
   }
   if (lines.failed()) return DeviceFailure(name, lines);

@@ -3,6 +3,7 @@
 #include "byte_source_device.h"
 #include "gzip_device.h"
 #include "message_texts.h"
+#include "posix_file.h"
 #include "text_input.h"
 #include "text_reading.h"
 
@@ -94,9 +95,17 @@ constexpr qint64 kBombFloor = qint64{64} << 20;
 // file of its plain bytes first, inflated a piece at a time.
 Expected<ReadSummary> ReadRunFromStream(SpectrumFormat format, QIODevice& device, const QString& name,
                                         SpectrumHandler& handler) {
+  return detail::ReadRunFromStream(format, device, name, handler, kMostStandardInputRunBytes);
+}
+
+}  // namespace
+
+Expected<ReadSummary> detail::ReadRunFromStream(SpectrumFormat format, QIODevice& device, const QString& name,
+                                                SpectrumHandler& handler, qint64 mostStandardInput) {
   QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/velmora-XXXXXX.") +
                       (format == SpectrumFormat::kMzMl ? QStringLiteral("mzML") : QStringLiteral("mzXML")));
   if (!copy.open()) return FileFailure(name, copy.errorString(), FailureKind::kInputOutput);
+  const bool standardInput = name == StandardInputName();
   std::optional<detail::GzipReadDevice> gunzip;
   if (detail::IsGzip(device.peek(2))) gunzip.emplace(device);
   QIODevice& plain = gunzip ? static_cast<QIODevice&>(*gunzip) : device;
@@ -107,8 +116,15 @@ Expected<ReadSummary> ReadRunFromStream(SpectrumFormat format, QIODevice& device
     const qint64 got = plain.read(chunk.data(), chunk.size());
     if (got < 0) return FileFailure(name, QStringLiteral("cannot be read: %1").arg(plain.errorString()));
     if (got == 0) break;
-    if (copy.write(chunk.constData(), got) != got)
-      return FileFailure(name, QStringLiteral("cannot be kept in %1: %2").arg(copy.fileName(), copy.errorString()),
+    if (standardInput && written + got > mostStandardInput)
+      return FileFailure(name, QStringLiteral("holds more than %1 MiB, the most of a run that is kept from standard "
+                                              "input; give the file's path instead")
+                                   .arg(mostStandardInput >> 20),
+                         FailureKind::kRefused);
+    // Through the descriptor, for the system's own reason when it fails.
+    if (const int error = WriteAll(copy.handle(), chunk.constData(), got))
+      return FileFailure(name, QStringLiteral("cannot be kept in a temporary file in the folder %1: %2")
+                                   .arg(QDir::toNativeSeparators(QDir::tempPath()), SystemErrorText(error)),
                          FailureKind::kInputOutput);
     written += got;
     if (gunzip) packed = std::max<qint64>(packed, device.pos());
@@ -119,9 +135,10 @@ Expected<ReadSummary> ReadRunFromStream(SpectrumFormat format, QIODevice& device
                                    .arg(written >> 20)
                                    .arg(std::max<qint64>(1, packed >> 20)));
   }
-  if (!copy.flush()) return FileFailure(name, copy.errorString(), FailureKind::kInputOutput);
   return detail::ReadRun(copy.fileName(), name, format, handler);
 }
+
+namespace {
 
 Expected<ReadSummary> ReadText(SpectrumFormat format, QIODevice& device, const QString& name, SpectrumHandler& handler,
                                int readers) {

@@ -34,6 +34,15 @@ Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler,
 // The same from an open device; name stands for it in the messages.
 Expected<ReadSummary> ReadSpectra(QIODevice& device, const QString& name, SpectrumHandler& handler, int readers = 1);
 
+// A run from standard input is kept in a temporary file for the field
+// library, which reads runs by name: at most this much of it, so that an
+// endless stream cannot fill the disk. A larger run is read from its path.
+inline constexpr qint64 kMostStandardInputRunBytes = qint64{2} << 30;  // 2 GiB
+
+// The most peaks one spectrum may hold: more than any instrument gives, few
+// enough that an endless peak list on standard input stops at 160 MB.
+inline constexpr std::size_t kMostPeaksPerSpectrum = 10'000'000;
+
 // Which spectrum of a file: by its index (counting from 1) or its title.
 struct SpectrumSelector {
   std::optional<int> index;

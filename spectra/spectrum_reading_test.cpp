@@ -1,4 +1,5 @@
 #include "spectrum_reading.h"
+#include "text_input.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -604,6 +605,58 @@ TEST(SpectrumReadingTest, ChargesInTheirWrittenForms) {
       EXPECT_EQ(collector.spectra[0].precursorCharge, c.charge) << c.text;
     } else {
       EXPECT_EQ(collector.skipped.size(), 1u) << c.text;
+    }
+  }
+}
+
+// A run from standard input is kept in a file up to a limit: past it the
+// run is refused with the limit and the way round it; a file's own stream
+// (a gzipped run) has no such limit.
+TEST(StandardInputRunTest, IsKeptUpToItsLimit) {
+  QFile run(Fixture("run.mzML"));
+  ASSERT_TRUE(run.open(QIODevice::ReadOnly));
+  const QByteArray bytes = run.readAll();
+  const qint64 tight = (bytes.size() - 1) / 2;
+  struct Case {
+    QString name;
+    qint64 most;
+    bool read;
+  };
+  for (const Case& c : {Case{"standard input", bytes.size(), true}, Case{"standard input", tight, false},
+                        Case{"run.mzML.gz", tight, true}}) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Collector collector;
+    const auto summary = detail::ReadRunFromStream(SpectrumFormat::kMzMl, buffer, c.name, collector, c.most);
+    SCOPED_TRACE(c.name.toStdString() + " within " + std::to_string(c.most));
+    EXPECT_EQ(summary.ok(), c.read);
+    if (c.read) {
+      EXPECT_FALSE(collector.spectra.empty());
+    } else {
+      EXPECT_EQ(summary.message().toStdString(),
+                "standard input: holds more than " + std::to_string(tight >> 20) +
+                    " MiB, the most of a run that is kept from standard input; give the file's path instead");
+    }
+  }
+}
+
+// An endless peak list stops at the most peaks a spectrum may hold.
+TEST(PeakListLimitTest, RefusesMoreThanTheMost) {
+  for (const std::size_t most : {std::size_t{3}, std::size_t{4}}) {
+    QBuffer buffer;
+    buffer.setData("100 1\n101 2\n102 3\n103 4\n");
+    buffer.open(QIODevice::ReadOnly);
+    Collector collector;
+    const auto summary = detail::ReadPeakList(buffer, "standard input", collector, most);
+    SCOPED_TRACE(most);
+    if (most == 4) {
+      ASSERT_TRUE(summary.ok()) << summary.message().toStdString();
+      ASSERT_EQ(collector.spectra.size(), 1u);
+      EXPECT_EQ(collector.spectra[0].peaks.size(), 4u);
+    } else {
+      ASSERT_FALSE(summary.ok());
+      EXPECT_THAT(summary.message().toStdString(), ::testing::HasSubstr("holds more than 3 peaks"));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "expected.h"
 #include "spectrum.h"
 #include "spectrum_handler.h"
+#include "spectrum_reading.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -136,9 +137,19 @@ Expected<ReadSummary> ReadMgfInParallel(QIODevice& device, const QString& name, 
 Expected<ReadSummary> ReadMsp(QIODevice& device, const QString& name, SpectrumHandler& handler);
 Expected<ReadSummary> ReadMassBank(QIODevice& device, const QString& name, SpectrumHandler& handler);
 Expected<ReadSummary> ReadPeakList(QIODevice& device, const QString& name, SpectrumHandler& handler);
+// The same, refusing a list of more than mostPeaks peaks (the one above:
+// kMostPeaksPerSpectrum).
+Expected<ReadSummary> ReadPeakList(QIODevice& device, const QString& name, SpectrumHandler& handler,
+                                   std::size_t mostPeaks);
 // The spectrum text of Paste MS, whole, as its one spectrum.
 Expected<ReadSummary> ReadSpectrumText(QIODevice& device, const QString& name, SpectrumHandler& handler);
 // mzML and mzXML, plain or gzipped, from a file: the field library reads by path.
+// Keeps a run read from a stream (a gzipped one inflated) in a temporary
+// file and reads it there; a stream named standard input is refused past
+// mostStandardInput bytes.
+Expected<ReadSummary> ReadRunFromStream(SpectrumFormat format, QIODevice& device, const QString& name,
+                                        SpectrumHandler& handler, qint64 mostStandardInput);
+
 // Reads the run at path, named name in messages; watched, when given, is the
 // path that must go on naming the file read (path may be a name of the
 // reading's own that leads to it).
