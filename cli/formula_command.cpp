@@ -40,7 +40,7 @@ struct FormulaOptions {
   std::string rules = "golden";
   std::optional<std::string> spectrum;
   std::optional<std::string> spectrumIndex;
-  std::string top = "20";
+  std::string top = std::to_string(formula::FormulaQuery{}.top);
   std::string format = "tsv";
   std::optional<std::string> ms2;
   std::optional<std::string> ms2Spectrum;
@@ -394,7 +394,8 @@ Subcommand AddFormulaCommand(CLI::App& parent) {
       ->type_name(kFileTypeName);
   command->add_option("--spectrum-index", options->spectrumIndex, "Which spectrum of the file, counting from 1 (default 1).")
       ->type_name("N");
-  command->add_option("--top", options->top, "How many candidates to print (default 20, 0 for all).")->type_name("N");
+  command->add_option("--top", options->top, "How many candidates to print (default " + FormulaOptions{}.top + ", 0 for all).")
+      ->type_name("N");
   command->add_option("--ms2", options->ms2,
                       "A product-ion spectrum of the ion (MGF, MSP, MassBank, peak list, mzML, mzXML): every candidate is "
                       "scored by the fragment intensity its subformulas and listed losses explain; its precursor is "
