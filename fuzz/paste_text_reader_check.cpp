@@ -3,6 +3,8 @@
 #include "fuzz_input.h"
 #include "paste_text_reader.h"
 
+#include <cmath>
+
 namespace velmora::fuzz {
 namespace {
 
@@ -77,6 +79,24 @@ Fault CheckPasteTextReader(const std::uint8_t* data, std::size_t size) {
                             std::to_string(*minimal) + ", " + std::to_string(*isotope) + ", " +
                             locale.name().toStdString() + ")";
   const Expected<PasteTextReading> reading = ReadSpectrumPeaks(text, *minimal, *isotope, locale);
+  // The spectrum readers take the same points as doubles: the same lines,
+  // the same refusals, each double the single's own number or its neighbour.
+  const auto values = ReadSpectrumTextValues(text, locale);
+  const auto points = ReadSpectrumTextPoints(text, locale);
+  if (values.ok() != points.ok() || (!values.ok() && values.message() != points.message()))
+    return where + ": the doubles and the singles of the text are read apart";
+  if (values.ok()) {
+    if (values->size() != points->size()) return where + ": another number of doubles than of singles";
+    for (std::size_t i = 0; i < values->size(); ++i) {
+      const float nearMass = static_cast<float>((*values)[i].mass);
+      const float nearIntensity = static_cast<float>((*values)[i].intensity);
+      const float mass = (*points)[i].mass;
+      const float intensity = (*points)[i].intensity;
+      if ((nearMass != mass && std::nextafter(nearMass, mass) != mass) ||
+          (nearIntensity != intensity && std::nextafter(nearIntensity, intensity) != intensity))
+        return where + ": data point " + std::to_string(i + 1) + " reads as another double than its single";
+    }
+  }
   if (!reading) {
     if (reading.message().isEmpty()) return where + " failed without a message";
     return std::nullopt;
