@@ -1,9 +1,12 @@
 // velmora-cli as whole processes, the way batch users run it: the
 // explanation of a 100,000-spectrum MGF on 1 to 8 threads against reading
-// the same file on one core, each run's output going to /dev/null.
+// the same file on one core, each run's output going to /dev/null; a search
+// listing 140 MB against cat of the same bytes; the start-up.
 
 #include "synthetic_spectra.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,15 +26,16 @@ extern char** environ;
 namespace velmora::cli {
 namespace {
 
-// Runs the program with its output to /dev/null; false when it did not
-// exit with the status expected.
-bool Run(const std::vector<std::string>& arguments, int expectedStatus = 0) {
+// Runs the program with its output to /dev/null (or to a file made anew);
+// false when it did not exit with the status expected.
+bool Run(const std::vector<std::string>& arguments, int expectedStatus = 0, const std::string& output = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -91,6 +96,48 @@ void BM_ExplainMs1Mgf(benchmark::State& state) {
 }
 BENCHMARK(BM_ExplainMs1Mgf)->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(3);
+
+// The listing of every fit of a dense table (4.8 million lines, 140 MB) by
+// search to a file, against cat writing the same bytes to a file: the
+// search streams its lines as it finds them.
+std::vector<std::string> ListingSearch() {
+  static const std::string table = [] {
+    const QString file = Folder() + QStringLiteral("/listing.txt");
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+      for (const char* name : {"A", "B", "C", "D", "E", "F"}) out.write(QByteArray(name) + "\t0\t0\t12\t1\r\n");
+    return file.toStdString();
+  }();
+  std::string masses;
+  for (int mass = 100; mass <= 172; ++mass) {
+    if (!masses.empty()) masses += ' ';
+    masses += std::to_string(mass);
+  }
+  return {VELMORA_CLI_PATH, "search", "--mode", "positive", "--table", table, "--parent", "101", "--masses", masses,
+          "--charge", "0", "--max-type", "99", "--max-m", "1"};
+}
+
+const std::string& ListingFile() {
+  static const std::string path = (Folder() + QStringLiteral("/listed.txt")).toStdString();
+  return path;
+}
+
+void BM_SearchListingToFile(benchmark::State& state) {
+  for (auto _ : state)
+    if (!Run(ListingSearch(), 0, ListingFile())) state.SkipWithError("velmora-cli search failed");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * QFileInfo(QString::fromStdString(ListingFile())).size());
+}
+BENCHMARK(BM_SearchListingToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CatListingToFile(benchmark::State& state) {
+  if (!QFileInfo::exists(QString::fromStdString(ListingFile())) && !Run(ListingSearch(), 0, ListingFile()))
+    state.SkipWithError("velmora-cli search failed");
+  const std::string copy = ListingFile() + ".copy";
+  for (auto _ : state)
+    if (!Run({"/bin/cat", ListingFile()}, 0, copy)) state.SkipWithError("cat failed");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * QFileInfo(QString::fromStdString(ListingFile())).size());
+}
+BENCHMARK(BM_CatListingToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Start-up: the table calculators load Qt Core alone; the spectrum
 // subcommands load their module with the spectrum libraries.
