@@ -29,7 +29,7 @@ QByteArray ReadBytes(const QString& path) {
   return file.readAll();
 }
 
-class Form3Test : public ::testing::Test {
+class CombinationWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
@@ -92,7 +92,7 @@ struct ControlCase {
   int left, top, width, height;
 };
 
-TEST_F(Form3Test, ControlsHaveTheirTextsPlacesAndSizes) {
+TEST_F(CombinationWindowTest, ControlsHaveTheirTextsPlacesAndSizes) {
   const ControlCase controls[] = {
       {"Label5", "QLabel", "结果数", 1080, 1080, 855, 255},
       {"Label1", "QLabel", "Label1", 2040, 1080, 975, 255},
@@ -128,7 +128,7 @@ TEST_F(Form3Test, ControlsHaveTheirTextsPlacesAndSizes) {
   }
 }
 
-TEST_F(Form3Test, WindowIsSizableWithItsCaptionAndClientArea) {
+TEST_F(CombinationWindowTest, WindowIsSizableWithItsCaptionAndClientArea) {
   EXPECT_EQ(window_->objectName(), QStringLiteral("Form3"));
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("Form3"));
   EXPECT_TRUE(window_->isWindow());
@@ -139,7 +139,7 @@ TEST_F(Form3Test, WindowIsSizableWithItsCaptionAndClientArea) {
   EXPECT_EQ(window_->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
-TEST_F(Form3Test, FocusGoesText1Text2Command1) {
+TEST_F(CombinationWindowTest, FocusGoesText1Text2Command1) {
   QWidget* start = Control<QWidget>("Text1");
   QStringList order;
   QWidget* w = start;
@@ -150,7 +150,7 @@ TEST_F(Form3Test, FocusGoesText1Text2Command1) {
   EXPECT_EQ(order, (QStringList{"Text1", "Text2", "Command1"}));
 }
 
-TEST_F(Form3Test, LoadSetsTheResultFileInTheProgramFolder) {
+TEST_F(CombinationWindowTest, LoadSetsTheResultFileInTheProgramFolder) {
   EXPECT_EQ(window_->ResultFilePath(), WithTrailingSeparator(ProgramFolder()) + QStringLiteral("1.txt"));
   EXPECT_EQ(window_->ResultFilePath(), QDir::toNativeSeparators(ResultPath()));
   EXPECT_FALSE(window_->IsRunning());
@@ -158,7 +158,7 @@ TEST_F(Form3Test, LoadSetsTheResultFileInTheProgramFolder) {
 
 // --- runs ------------------------------------------------------------------
 
-TEST_F(Form3Test, RunShowsTheCountTheLinesAndTheSeconds) {
+TEST_F(CombinationWindowTest, RunShowsTheCountTheLinesAndTheSeconds) {
   Click(QStringLiteral("4"), QStringLiteral("2"));
   EXPECT_TRUE(messages_.prompts.isEmpty()) << messages_.prompts.join(u'\n').toStdString();
   EXPECT_EQ(LabelText("Label2"), QStringLiteral("6"));
@@ -172,7 +172,7 @@ TEST_F(Form3Test, RunShowsTheCountTheLinesAndTheSeconds) {
   EXPECT_EQ(FolderEntries(), QStringList{"1.txt"});
 }
 
-TEST_F(Form3Test, SecondRunReplacesTheFirstRunsFileAndFigures) {
+TEST_F(CombinationWindowTest, SecondRunReplacesTheFirstRunsFileAndFigures) {
   Click(QStringLiteral("10"), QStringLiteral("5"));
   EXPECT_EQ(LabelText("Label2"), QStringLiteral("252"));
   EXPECT_EQ(LabelText("Label1"), QStringLiteral("252"));
@@ -185,7 +185,7 @@ TEST_F(Form3Test, SecondRunReplacesTheFirstRunsFileAndFigures) {
   EXPECT_EQ(ReadBytes(ResultPath()), QByteArray("2\t7\t10\t13\t14\t17\t19\t20\t29\t30\r\n"));
 }
 
-TEST_F(Form3Test, NegativeNWithACountWritesAnEmptyFile) {
+TEST_F(CombinationWindowTest, NegativeNWithACountWritesAnEmptyFile) {
   WriteOldResult();
   Click(QStringLiteral("-3"), QStringLiteral("2"));
   EXPECT_TRUE(messages_.prompts.isEmpty());
@@ -205,9 +205,9 @@ struct RefusalCase {
 };
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
-class Form3RefusalTest : public Form3Test, public ::testing::WithParamInterface<RefusalCase> {};
+class CombinationWindowRefusalTest : public CombinationWindowTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(Form3RefusalTest, ShowsTheMessageAndChangesNothing) {
+TEST_P(CombinationWindowRefusalTest, ShowsTheMessageAndChangesNothing) {
   const RefusalCase& c = GetParam();
   Click(c.text1, c.text2);
   EXPECT_EQ(messages_.prompts, QStringList{c.message});
@@ -216,7 +216,7 @@ TEST_P(Form3RefusalTest, ShowsTheMessageAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Form3RefusalTest,
+    Cases, CombinationWindowRefusalTest,
     ::testing::Values(
         RefusalCase{"BoxesAsTheWindowStarts", "Text1", "Text2", "Text1: \"Text1\" is not a number that can be used here."},
         RefusalCase{"KBeyond32Bits", "4", "3000000000", "Text2: \"3000000000\" is not a number that can be used here."},
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ZeroOne", "0", "1", "结果太多，请不要尝试了！"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
-TEST_F(Form3Test, RefusalKeepsAnEarlierResultFile) {
+TEST_F(CombinationWindowTest, RefusalKeepsAnEarlierResultFile) {
   WriteOldResult();
   Click(QStringLiteral("5"), QStringLiteral("7"));
   EXPECT_EQ(messages_.prompts, QStringList{QStringLiteral("结果太多，请不要尝试了！")});
@@ -235,7 +235,7 @@ TEST_F(Form3Test, RefusalKeepsAnEarlierResultFile) {
   EXPECT_EQ(FolderEntries(), QStringList{"1.txt"});
 }
 
-TEST_F(Form3Test, UnwritableFolderKeepsTheOldFileAndSaysWhichFile) {
+TEST_F(CombinationWindowTest, UnwritableFolderKeepsTheOldFileAndSaysWhichFile) {
   WriteOldResult();
   {
     testing::ReadOnlyFolderForTesting readOnly(folder_.path());
@@ -251,7 +251,7 @@ TEST_F(Form3Test, UnwritableFolderKeepsTheOldFileAndSaysWhichFile) {
 }
 
 // Works with any rights: a folder stands where the result file would go.
-TEST_F(Form3Test, ResultPathTakenByAFolderGivesAMessageAndChangesNothing) {
+TEST_F(CombinationWindowTest, ResultPathTakenByAFolderGivesAMessageAndChangesNothing) {
   ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("1.txt")));
   Click(QStringLiteral("4"), QStringLiteral("2"));
   ASSERT_EQ(messages_.prompts.size(), 1);
@@ -264,7 +264,7 @@ TEST_F(Form3Test, ResultPathTakenByAFolderGivesAMessageAndChangesNothing) {
 // --- stopping ----------------------------------------------------------------
 
 // While the button reads anything but "处理" a click only asks for a stop.
-TEST_F(Form3Test, ClickOnTheStopCaptionOnlySetsTheStopFlag) {
+TEST_F(CombinationWindowTest, ClickOnTheStopCaptionOnlySetsTheStopFlag) {
   Control<QPushButton>("Command1")->setText(QStringLiteral("停止"));
   Click(QStringLiteral("4"), QStringLiteral("2"));
   EXPECT_TRUE(window_->StopRequested());
@@ -273,7 +273,7 @@ TEST_F(Form3Test, ClickOnTheStopCaptionOnlySetsTheStopFlag) {
   EXPECT_TRUE(FolderEntries().isEmpty());
 }
 
-TEST_F(Form3Test, RunClearsTheStopFlag) {
+TEST_F(CombinationWindowTest, RunClearsTheStopFlag) {
   window_->close();
   ASSERT_TRUE(window_->StopRequested());
   window_->show();
@@ -282,7 +282,7 @@ TEST_F(Form3Test, RunClearsTheStopFlag) {
   EXPECT_EQ(LabelText("Label1"), QStringLiteral("6"));
 }
 
-TEST_F(Form3Test, ClosingSetsTheStopFlagAndCloses) {
+TEST_F(CombinationWindowTest, ClosingSetsTheStopFlagAndCloses) {
   EXPECT_FALSE(window_->StopRequested());
   EXPECT_TRUE(window_->close());
   EXPECT_TRUE(window_->StopRequested());

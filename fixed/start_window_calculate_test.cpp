@@ -26,7 +26,7 @@ struct Tab {
 constexpr Tab kNegative = {kNegativeTabIndex, "Text7_0", "Text8_0", "Command3", 6, 0};
 constexpr Tab kPositive = {kPositiveTabIndex, "Text7_1", "Text8_1", "Command2", 7, 8};
 
-class Form2Calculate : public Form2Fixture {
+class StartWindowCalculate : public StartWindowFixture {
  protected:
   void Enter(const Tab& tab, const char* ion, const char* adduct) {
     ShowTab(tab.index);
@@ -81,9 +81,9 @@ struct CalculateCase {
 
 void PrintTo(const CalculateCase& c, std::ostream* os) { *os << c.name; }
 
-class Form2CalculateCase : public Form2Calculate, public ::testing::WithParamInterface<CalculateCase> {};
+class StartWindowCalculateCase : public StartWindowCalculate, public ::testing::WithParamInterface<CalculateCase> {};
 
-TEST_P(Form2CalculateCase, FillsTheGridAndShowsTheMessages) {
+TEST_P(StartWindowCalculateCase, FillsTheGridAndShowsTheMessages) {
   const CalculateCase& c = GetParam();
   Enter(*c.tab, c.ion, c.adduct);
   for (const auto& [column, text] : c.limits) SetLimit(*c.tab, column, text);
@@ -96,7 +96,7 @@ TEST_P(Form2CalculateCase, FillsTheGridAndShowsTheMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WorkedCases, Form2CalculateCase,
+    WorkedCases, StartWindowCalculateCase,
     ::testing::Values(
         CalculateCase{"Negative100To100", &kNegative, "100", "100", {},
                       {"1 0 0 0 0 0 1 -2", "1 0 0 -1 0 0 0 0"}, {}},
@@ -131,14 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral(" The NH4 count cannot step past 32767.")}}),
     [](const ::testing::TestParamInfo<CalculateCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Form2Calculate, TenMatchesShowSixRowsAndFourMessages) {
+TEST_F(StartWindowCalculate, TenMatchesShowSixRowsAndFourMessages) {
   Enter(kNegative, "100", "240");
   Click(kNegative);
   for (const std::string& row : Grid(kNegative)) EXPECT_NE(row, kEmptyRow);
   EXPECT_EQ(recorder_.prompts, QStringList(QList<QString>(4, kTooMany)));
 }
 
-TEST_F(Form2Calculate, TooManyShowsWhileTheSixRowsStandAndTheSearchWaits) {
+TEST_F(StartWindowCalculate, TooManyShowsWhileTheSixRowsStandAndTheSearchWaits) {
   Enter(kNegative, "100", "218");
   std::vector<std::vector<std::string>> gridsWhileOpen;
   recorder_.onShow = [&](const QString&) { gridsWhileOpen.push_back(Grid(kNegative)); };
@@ -148,7 +148,7 @@ TEST_F(Form2Calculate, TooManyShowsWhileTheSixRowsStandAndTheSearchWaits) {
   EXPECT_EQ(gridsWhileOpen.front().back(), "1 2 1 -2 0 0 2 -2");
 }
 
-TEST_F(Form2Calculate, EmptyInputKeepsTheRowsOfTheEarlierSearch) {
+TEST_F(StartWindowCalculate, EmptyInputKeepsTheRowsOfTheEarlierSearch) {
   Enter(kPositive, "100", "122");
   Click(kPositive);
   const std::vector<std::string> before = Grid(kPositive);
@@ -159,7 +159,7 @@ TEST_F(Form2Calculate, EmptyInputKeepsTheRowsOfTheEarlierSearch) {
   EXPECT_EQ(recorder_.prompts, QStringList{kEmptyInput});
 }
 
-TEST_F(Form2Calculate, SecondSearchWithFewerMatchesLeavesNoOldRows) {
+TEST_F(StartWindowCalculate, SecondSearchWithFewerMatchesLeavesNoOldRows) {
   Enter(kNegative, "100", "218");
   Click(kNegative);
   Enter(kNegative, "100", "100");
@@ -171,7 +171,7 @@ TEST_F(Form2Calculate, SecondSearchWithFewerMatchesLeavesNoOldRows) {
   EXPECT_EQ(recorder_.prompts, (QStringList{kTooMany, kNoResults}));
 }
 
-TEST_F(Form2Calculate, FailureBeforeAnyMatchLeavesTheGridEmptied) {
+TEST_F(StartWindowCalculate, FailureBeforeAnyMatchLeavesTheGridEmptied) {
   Enter(kNegative, "100", "100");
   Click(kNegative);
   SetLimit(kNegative, 1, "1e999");
@@ -180,7 +180,7 @@ TEST_F(Form2Calculate, FailureBeforeAnyMatchLeavesTheGridEmptied) {
   EXPECT_EQ(recorder_.prompts, QStringList{NumberFailureMessage(QStringLiteral("Text9(6)"), QStringLiteral("1e999"))});
 }
 
-TEST_F(Form2Calculate, PastedFractionalIonIsSearchedAsRead) {
+TEST_F(StartWindowCalculate, PastedFractionalIonIsSearchedAsRead) {
   ShowTab(kNegative.index);
   Box("Text7_0")->insert(QStringLiteral("100.5"));
   QTest::keyClicks(Box("Text8_0"), QStringLiteral("202"));
@@ -189,7 +189,7 @@ TEST_F(Form2Calculate, PastedFractionalIonIsSearchedAsRead) {
   EXPECT_TRUE(recorder_.prompts.isEmpty());
 }
 
-TEST_F(Form2Calculate, BothTabsKeepTheirOwnResults) {
+TEST_F(StartWindowCalculate, BothTabsKeepTheirOwnResults) {
   Enter(kNegative, "100", "100");
   Click(kNegative);
   Enter(kPositive, "100", "117");

@@ -24,9 +24,9 @@ struct DigitCheckCase {
 
 void PrintTo(const DigitCheckCase& c, std::ostream* os) { *os << c.name; }
 
-class Form2DigitCheck : public Form2Fixture, public ::testing::WithParamInterface<DigitCheckCase> {};
+class StartWindowDigitCheck : public StartWindowFixture, public ::testing::WithParamInterface<DigitCheckCase> {};
 
-TEST_P(Form2DigitCheck, LooksOnlyAtTheLastCharacter) {
+TEST_P(StartWindowDigitCheck, LooksOnlyAtTheLastCharacter) {
   const DigitCheckCase& c = GetParam();
   ShowTab(c.tab);
   QLineEdit* box = Box(c.box);
@@ -40,7 +40,7 @@ TEST_P(Form2DigitCheck, LooksOnlyAtTheLastCharacter) {
 void Type(QLineEdit* box, const char* keys) { QTest::keyClicks(box, QString::fromUtf8(keys)); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Edits, Form2DigitCheck,
+    Edits, StartWindowDigitCheck,
     ::testing::Values(
         // The point at the end empties the whole box, the 12 included.
         DigitCheckCase{"TypedPointAfterDigits", "Text7_0", kNegativeTabIndex, [](QLineEdit* b) { Type(b, "12."); },
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](QLineEdit* b) { b->setText(QStringLiteral("-x")); }, "-x", 0}),
     [](const ::testing::TestParamInfo<DigitCheckCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Form2DigitCheck, BoxIsEmptiedOnlyAfterTheMessageIsClosed) {
+TEST_F(StartWindowDigitCheck, BoxIsEmptiedOnlyAfterTheMessageIsClosed) {
   ShowTab(kNegativeTabIndex);
   QStringList textsWhileOpen;
   recorder_.onShow = [&](const QString&) { textsWhileOpen.append(Box("Text7_0")->text()); };
@@ -88,7 +88,7 @@ TEST_F(Form2DigitCheck, BoxIsEmptiedOnlyAfterTheMessageIsClosed) {
   EXPECT_TRUE(Box("Text7_0")->text().isEmpty());
 }
 
-TEST_F(Form2DigitCheck, AChangeOfEitherMemberChecksBothMembersZeroFirst) {
+TEST_F(StartWindowDigitCheck, AChangeOfEitherMemberChecksBothMembersZeroFirst) {
   ShowTab(kPositiveTabIndex);
   {
     // A text that never went through the check, to see that member 1 is
@@ -107,7 +107,7 @@ TEST_F(Form2DigitCheck, AChangeOfEitherMemberChecksBothMembersZeroFirst) {
   EXPECT_TRUE(Box("Text7_1")->text().isEmpty());
 }
 
-TEST_F(Form2DigitCheck, EachArrayChecksOnlyItsOwnMembers) {
+TEST_F(StartWindowDigitCheck, EachArrayChecksOnlyItsOwnMembers) {
   ShowTab(kNegativeTabIndex);
   {
     const QSignalBlocker quiet(Box("Text8_0"));

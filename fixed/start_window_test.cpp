@@ -22,7 +22,7 @@ struct Place {
   int left, top, width, height;
 };
 
-class Form2Layout : public Form2Fixture {
+class StartWindowLayout : public StartWindowFixture {
  protected:
   // The place of a widget in twips-derived pixels, measured in the parent the
   // definition names: the tab control for controls on a tab, else the parent.
@@ -32,7 +32,7 @@ class Form2Layout : public Form2Fixture {
   QRect Expected(const Place& p) const { return QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height)); }
 };
 
-TEST_F(Form2Layout, WindowIsAFixedCentredVelmoraWindow) {
+TEST_F(StartWindowLayout, WindowIsAFixedCentredVelmoraWindow) {
   EXPECT_EQ(form_->windowTitle(), QStringLiteral("Velmora"));
   EXPECT_EQ(form_->objectName(), QStringLiteral("Form2"));
   EXPECT_EQ(form_->size(), QSize(Px(7005), Px(4725)));
@@ -48,7 +48,7 @@ TEST_F(Form2Layout, WindowIsAFixedCentredVelmoraWindow) {
   EXPECT_LE(std::abs(offCentre.y()), 32);
 }
 
-TEST_F(Form2Layout, TabControlStartsOnAbout) {
+TEST_F(StartWindowLayout, TabControlStartsOnAbout) {
   QTabWidget* tabs = Tabs();
   EXPECT_EQ(tabs->geometry(), QRect(0, 0, Px(6975), Px(4695)));
   ASSERT_EQ(tabs->count(), 3);
@@ -74,7 +74,7 @@ struct ModeTabCase {
   std::vector<TabControl> controls;
 };
 
-class Form2ModeTab : public Form2Layout, public ::testing::WithParamInterface<ModeTabCase> {};
+class StartWindowModeTab : public StartWindowLayout, public ::testing::WithParamInterface<ModeTabCase> {};
 
 QString Caption(QWidget* widget) {
   if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
@@ -84,7 +84,7 @@ QString Caption(QWidget* widget) {
   return {};
 }
 
-TEST_P(Form2ModeTab, ControlsStandOnTheirTabWithCaptionAndPlace) {
+TEST_P(StartWindowModeTab, ControlsStandOnTheirTabWithCaptionAndPlace) {
   const ModeTabCase& c = GetParam();
   ShowTab(c.tab);
   QWidget* page = Tabs()->widget(c.tab);
@@ -103,7 +103,7 @@ TEST_P(Form2ModeTab, ControlsStandOnTheirTabWithCaptionAndPlace) {
 void PrintTo(const ModeTabCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tabs, Form2ModeTab,
+    Tabs, StartWindowModeTab,
     ::testing::Values(
         ModeTabCase{"Negative",
                     kNegativeTabIndex,
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Label4", "QLabel", "2005-01-14", {4320, 3720, 1095, 255}}}}),
     [](const ::testing::TestParamInfo<ModeTabCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Form2Layout, LinesRunUnderTheTabStrip) {
+TEST_F(StartWindowLayout, LinesRunUnderTheTabStrip) {
   for (const auto& [name, tab] : {std::pair{"Line1_0", kPositiveTabIndex}, std::pair{"Line1_1", kNegativeTabIndex}}) {
     SCOPED_TRACE(name);
     ShowTab(tab);
@@ -164,12 +164,12 @@ struct LimitRowCase {
 
 void PrintTo(const LimitRowCase& c, std::ostream* os) { *os << c.name; }
 
-class Form2Grid : public Form2Layout, public ::testing::WithParamInterface<LimitRowCase> {};
+class StartWindowGrid : public StartWindowLayout, public ::testing::WithParamInterface<LimitRowCase> {};
 
 constexpr std::array<int, 8> kColumnLeft = {120, 960, 1800, 2640, 3480, 4320, 5160, 6000};
 constexpr std::array<int, 6> kRowTop = {240, 600, 960, 1320, 1680, 2040};
 
-TEST_P(Form2Grid, LimitRowHasBlueLabelsAndStartLimits) {
+TEST_P(StartWindowGrid, LimitRowHasBlueLabelsAndStartLimits) {
   const LimitRowCase& c = GetParam();
   ShowTab(c.tab);
   auto* frame2 = Find<QGroupBox>(QStringLiteral("Frame2_%1").arg(c.arrayIndex).toLatin1().constData());
@@ -193,7 +193,7 @@ TEST_P(Form2Grid, LimitRowHasBlueLabelsAndStartLimits) {
   }
 }
 
-TEST_P(Form2Grid, ResultGridIsSixRowsOfDisabledEmptyBoxes) {
+TEST_P(StartWindowGrid, ResultGridIsSixRowsOfDisabledEmptyBoxes) {
   const LimitRowCase& c = GetParam();
   ShowTab(c.tab);
   auto* frame1 = Find<QGroupBox>(QStringLiteral("Frame1_%1").arg(c.arrayIndex).toLatin1().constData());
@@ -213,7 +213,7 @@ TEST_P(Form2Grid, ResultGridIsSixRowsOfDisabledEmptyBoxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tabs, Form2Grid,
+    Tabs, StartWindowGrid,
     ::testing::Values(LimitRowCase{"Negative",
                                    kNegativeTabIndex,
                                    0,
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"Label10_1", "NH4", 6000, 375, "1"}}}}),
     [](const ::testing::TestParamInfo<LimitRowCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Form2Layout, ControlArrayMembersCarryTheirIndexInTheirNames) {
+TEST_F(StartWindowLayout, ControlArrayMembersCarryTheirIndexInTheirNames) {
   // 14 members of each column array, two of Text7 and Text8: no more, no fewer.
   for (int array = 9; array <= 16; ++array) {
     for (int index = 0; index < 14; ++index) EXPECT_NE(Box(array, index), nullptr);
@@ -253,7 +253,7 @@ TEST_F(Form2Layout, ControlArrayMembersCarryTheirIndexInTheirNames) {
   EXPECT_EQ(form_->findChild<QWidget*>(QStringLiteral("Text7_2")), nullptr);
 }
 
-TEST_F(Form2Layout, EveryCaptionFitsItsBox) {
+TEST_F(StartWindowLayout, EveryCaptionFitsItsBox) {
   // The boxes are sized for the program's font (Noto Sans, 8 points); a
   // wider fallback font clips "Adduct Ion".
   SCOPED_TRACE("font " + QFontInfo(form_->font()).family().toStdString());
@@ -284,7 +284,7 @@ TEST_F(Form2Layout, EveryCaptionFitsItsBox) {
   EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("-2")), box->width() - 2 * frame);
 }
 
-TEST_F(Form2Layout, FocusVisitsEachTabInItsOrder) {
+TEST_F(StartWindowLayout, FocusVisitsEachTabInItsOrder) {
   QApplication::setActiveWindow(form_.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
   const std::vector<std::pair<int, std::vector<std::string>>> orders = {
@@ -308,7 +308,7 @@ TEST_F(Form2Layout, FocusVisitsEachTabInItsOrder) {
   }
 }
 
-TEST_F(Form2Layout, SwitchingTabsKeepsEveryText) {
+TEST_F(StartWindowLayout, SwitchingTabsKeepsEveryText) {
   ShowTab(kNegativeTabIndex);
   QTest::keyClicks(Box("Text7_0"), QStringLiteral("100"));
   Box("Text9_6")->setText(QStringLiteral("x"));
@@ -328,7 +328,7 @@ TEST_F(Form2Layout, SwitchingTabsKeepsEveryText) {
 
 // --- buttons that open the other windows ---
 
-TEST_F(Form2Layout, WindowButtonsStackOnTheAboutTabAndOpenOnClick) {
+TEST_F(StartWindowLayout, WindowButtonsStackOnTheAboutTabAndOpenOnClick) {
   int firstOpened = 0;
   int secondOpened = 0;
   form_->AddWindowButton(QStringLiteral("cmdOpenFirst"), QStringLiteral("Table-driven search"),
@@ -362,7 +362,7 @@ TEST_F(Form2Layout, WindowButtonsStackOnTheAboutTabAndOpenOnClick) {
   EXPECT_EQ(secondOpened, 1);
 }
 
-TEST_F(Form2Layout, WindowButtonShortcutsWorkFromEveryTab) {
+TEST_F(StartWindowLayout, WindowButtonShortcutsWorkFromEveryTab) {
   int opened = 0;
   form_->AddWindowButton(QStringLiteral("cmdOpenFirst"), QStringLiteral("Table-driven search"),
                          QKeySequence(Qt::CTRL | Qt::Key_1), [&] { ++opened; });

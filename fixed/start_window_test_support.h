@@ -22,7 +22,7 @@ inline constexpr int kPositiveTabIndex = 0;
 inline constexpr int kNegativeTabIndex = 1;
 inline constexpr int kAboutTabIndex = 2;
 
-class Form2Fixture : public ::testing::Test {
+class StartWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     form_ = std::make_unique<StartWindow>();

@@ -45,7 +45,7 @@ bool WaitUntil(const std::function<bool()>& condition, int limitMs = 60000) {
   return true;
 }
 
-class Form1GoTest : public ::testing::Test {
+class TableWindowGoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
@@ -128,9 +128,9 @@ const GoCase kGoCases[] = {
      "1M\t1Cl\r\n"},
 };
 
-class Form1GoCase : public Form1GoTest, public ::testing::WithParamInterface<GoCase> {};
+class TableWindowGoCase : public TableWindowGoTest, public ::testing::WithParamInterface<GoCase> {};
 
-TEST_P(Form1GoCase, ListsTheFitsAndWritesTheResultFile) {
+TEST_P(TableWindowGoCase, ListsTheFitsAndWritesTheResultFile) {
   const GoCase& c = GetParam();
   WriteFile(c.negative ? "negative.txt" : "positive.txt", c.tableFile);
   WriteFile("1.txt", "earlier results\r\n");
@@ -147,12 +147,12 @@ TEST_P(Form1GoCase, ListsTheFitsAndWritesTheResultFile) {
   EXPECT_TRUE(messages_.prompts.isEmpty()) << messages_.prompts.join(" | ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Form1GoCase, ::testing::ValuesIn(kGoCases),
+INSTANTIATE_TEST_SUITE_P(Cases, TableWindowGoCase, ::testing::ValuesIn(kGoCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- clicks that end before the search ------------------------------------
 
-TEST_F(Form1GoTest, RefusedParentIonLeavesTheResultFileAndStatus) {
+TEST_F(TableWindowGoTest, RefusedParentIonLeavesTheResultFileAndStatus) {
   WriteFile("positive.txt", "Na\t1\t0\t1\t23\r\nH\t1\t0\t1\t1\r\n");
   SetInputs("301", "323 301");
   ClickGoAndWait();
@@ -168,7 +168,7 @@ TEST_F(Form1GoTest, RefusedParentIonLeavesTheResultFileAndStatus) {
   EXPECT_EQ(FileBytes("1.txt"), earlier);
 }
 
-TEST_F(Form1GoTest, LoaderFailureShowsItsMessageAndChangesNoFile) {
+TEST_F(TableWindowGoTest, LoaderFailureShowsItsMessageAndChangesNoFile) {
   WriteFile("1.txt", "earlier results\r\n");  // no positive.txt
   SetInputs("301", "323");
   Control<QPlainTextEdit>("txtOutput")->setPlainText("old output");
@@ -180,7 +180,7 @@ TEST_F(Form1GoTest, LoaderFailureShowsItsMessageAndChangesNoFile) {
   EXPECT_EQ(FileBytes("1.txt"), "earlier results\r\n");
 }
 
-TEST_F(Form1GoTest, ObservedMassBeyondRangeNamesTheBox) {
+TEST_F(TableWindowGoTest, ObservedMassBeyondRangeNamesTheBox) {
   WriteFile("positive.txt", "Na\t1\t0\t1\t23\r\n");
   WriteFile("1.txt", "earlier results\r\n");
   SetInputs("301", "323 1e999");
@@ -191,7 +191,7 @@ TEST_F(Form1GoTest, ObservedMassBeyondRangeNamesTheBox) {
   EXPECT_EQ(FileBytes("1.txt"), "earlier results\r\n");
 }
 
-TEST_F(Form1GoTest, ResultFileThatCannotBeWrittenIsNamed) {
+TEST_F(TableWindowGoTest, ResultFileThatCannotBeWrittenIsNamed) {
   WriteFile("positive.txt", "Na\t1\t0\t1\t23\r\n");
   // A folder where 1.txt should be: no file can take its place.
   ASSERT_TRUE(QDir(folder_.path()).mkpath("1.txt/kept"));
@@ -203,7 +203,7 @@ TEST_F(Form1GoTest, ResultFileThatCannotBeWrittenIsNamed) {
   EXPECT_TRUE(Control<QLineEdit>("txtAdductIon")->isEnabled());
 }
 
-TEST_F(Form1GoTest, UnwritableFolderKeepsTheEarlierResultFile) {
+TEST_F(TableWindowGoTest, UnwritableFolderKeepsTheEarlierResultFile) {
   WriteFile("positive.txt", "Na\t1\t0\t1\t23\r\n");
   WriteFile("1.txt", "earlier results\r\n");
   testing::ReadOnlyFolderForTesting readOnly(folder_.path());
@@ -232,7 +232,7 @@ QByteArray EndlessTable() {
 }
 constexpr const char* kEndlessObserved = "7001900";
 
-TEST_F(Form1GoTest, LongSearchLocksItsInputsShowsProgressAndStopsOnClose) {
+TEST_F(TableWindowGoTest, LongSearchLocksItsInputsShowsProgressAndStopsOnClose) {
   WriteFile("positive.txt", EndlessTable());
   WriteFile("1.txt", "earlier results\r\n");
   SetInputs("301", kEndlessObserved, "20");
@@ -274,7 +274,7 @@ TEST_F(Form1GoTest, LongSearchLocksItsInputsShowsProgressAndStopsOnClose) {
 // The program folder on a small file system: the search that would write
 // about 10^12 fits stops when the disk is full, the message gives the
 // system's reason, and 1.txt keeps its earlier contents.
-TEST_F(Form1GoTest, FullDiskStopsTheSearchAndKeepsTheResultFile) {
+TEST_F(TableWindowGoTest, FullDiskStopsTheSearchAndKeepsTheResultFile) {
   const QString disk = FilePath("disk");
   ASSERT_TRUE(QDir().mkpath(disk));
   if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0) {
@@ -310,7 +310,7 @@ TEST_F(Form1GoTest, FullDiskStopsTheSearchAndKeepsTheResultFile) {
   EXPECT_EQ(left, (QStringList{"1.txt", "positive.txt"}));
 }
 
-TEST_F(Form1GoTest, WindowDeletedDuringASearchStopsItAndKeepsTheResultFile) {
+TEST_F(TableWindowGoTest, WindowDeletedDuringASearchStopsItAndKeepsTheResultFile) {
   WriteFile("positive.txt", EndlessTable());
   WriteFile("1.txt", "earlier results\r\n");
   SetInputs("301", kEndlessObserved, "20");

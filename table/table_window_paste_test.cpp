@@ -50,7 +50,7 @@ QStringList Entries(const QComboBox* box) {
   return entries;
 }
 
-class Form1PasteTest : public ::testing::Test {
+class TableWindowPasteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetClipboardTextSourceForTesting({});  // the real clipboard of the platform
@@ -96,7 +96,7 @@ class Form1PasteTest : public ::testing::Test {
   bool enabledDuringMessage = true;
 };
 
-TEST_F(Form1PasteTest, WorkedExampleFillsTheListAndTheMasses) {
+TEST_F(TableWindowPasteTest, WorkedExampleFillsTheListAndTheMasses) {
   Paste(kWorkedExample);
   EXPECT_TRUE(messages.prompts.isEmpty()) << messages.prompts.join(u'\n').toStdString();
   EXPECT_EQ(Entries(cbParentMS), (QStringList{"150", "101", "100"}));
@@ -107,7 +107,7 @@ TEST_F(Form1PasteTest, WorkedExampleFillsTheListAndTheMasses) {
   EXPECT_TRUE(cmdPaste->isEnabled());
 }
 
-TEST_F(Form1PasteTest, EachPasteReplacesThePreviousOne) {
+TEST_F(TableWindowPasteTest, EachPasteReplacesThePreviousOne) {
   Paste(kWorkedExample);
   cbParentMS->setEditText(QStringLiteral("typed"));
   Paste(kOtherSpectrum);
@@ -117,7 +117,7 @@ TEST_F(Form1PasteTest, EachPasteReplacesThePreviousOne) {
   EXPECT_EQ(txtAdductIon->text(), QStringLiteral("300 200"));
 }
 
-TEST_F(Form1PasteTest, BasePeakWithoutItsEntryLeavesNoSelectionAndNoText) {
+TEST_F(TableWindowPasteTest, BasePeakWithoutItsEntryLeavesNoSelectionAndNoText) {
   Paste(kWorkedExample);
   // 150.6 rounds to 151 but is listed as 150; nothing is listed at 151.
   Paste(QStringLiteral("SPECTRUM\nData points: 2\nMass\n150.6\t1000\n100\t500\n"));
@@ -127,7 +127,7 @@ TEST_F(Form1PasteTest, BasePeakWithoutItsEntryLeavesNoSelectionAndNoText) {
   EXPECT_EQ(cbParentMS->currentText(), QString());
 }
 
-TEST_F(Form1PasteTest, NothingAboveTheMinimumEmptiesEverything) {
+TEST_F(TableWindowPasteTest, NothingAboveTheMinimumEmptiesEverything) {
   Paste(kWorkedExample);
   txtMRI->setText(QStringLiteral("100"));
   Paste(kWorkedExample);
@@ -138,7 +138,7 @@ TEST_F(Form1PasteTest, NothingAboveTheMinimumEmptiesEverything) {
   EXPECT_EQ(txtAdductIon->text(), QString());
 }
 
-TEST_F(Form1PasteTest, ThresholdsAreReadAtEveryPaste) {
+TEST_F(TableWindowPasteTest, ThresholdsAreReadAtEveryPaste) {
   txtMRII->setText(QStringLiteral("10abc"));  // 10 by its leading number: 151 (20) stays
   Paste(kWorkedExample);
   EXPECT_EQ(txtAdductIon->text(), QStringLiteral("151 150 101 100"));
@@ -148,7 +148,7 @@ TEST_F(Form1PasteTest, ThresholdsAreReadAtEveryPaste) {
   EXPECT_EQ(txtAdductIon->text(), QStringLiteral("151 150 100"));
 }
 
-TEST_F(Form1PasteTest, ClipboardWithoutTextGivesTheFirstMessage) {
+TEST_F(TableWindowPasteTest, ClipboardWithoutTextGivesTheFirstMessage) {
   Paste(kWorkedExample);
   const Results before = Current();
   auto* image = new QMimeData;
@@ -174,9 +174,9 @@ struct RefusedPaste {
 // Failures name the row, not its bytes.
 void PrintTo(const RefusedPaste& c, std::ostream* os) { *os << c.name; }
 
-class Form1RefusedPasteTest : public Form1PasteTest, public ::testing::WithParamInterface<RefusedPaste> {};
+class TableWindowRefusedPasteTest : public TableWindowPasteTest, public ::testing::WithParamInterface<RefusedPaste> {};
 
-TEST_P(Form1RefusedPasteTest, ShowsItsMessageAndChangesNothing) {
+TEST_P(TableWindowRefusedPasteTest, ShowsItsMessageAndChangesNothing) {
   Paste(kWorkedExample);
   ASSERT_TRUE(messages.prompts.isEmpty());
   const Results before = Current();
@@ -190,7 +190,7 @@ TEST_P(Form1RefusedPasteTest, ShowsItsMessageAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Form1RefusedPasteTest,
+    Cases, TableWindowRefusedPasteTest,
     ::testing::Values(
         RefusedPaste{"EmptyClipboard", "", "Please copy the MS data to your clipboard first!"},
         RefusedPaste{"SignatureInOtherCase", "Spectrum\nData points: 1\nMass\n100\t5\n",
@@ -223,10 +223,10 @@ std::unique_ptr<QMimeData> FileUrls(const QStringList& paths) {
   return mime;
 }
 
-class Form1DropTest : public Form1PasteTest {
+class TableWindowDropTest : public TableWindowPasteTest {
  protected:
   void SetUp() override {
-    Form1PasteTest::SetUp();
+    TableWindowPasteTest::SetUp();
     ASSERT_TRUE(folder.isValid());
   }
 
@@ -255,7 +255,7 @@ class Form1DropTest : public Form1PasteTest {
   QTemporaryDir folder;
 };
 
-TEST_F(Form1DropTest, DroppedFileIsReadAsIfPasted) {
+TEST_F(TableWindowDropTest, DroppedFileIsReadAsIfPasted) {
   const QString path = WriteFile(QStringLiteral("spectrum.txt"), kWorkedExample.toUtf8());
   const auto mime = FileUrls({path});
   EXPECT_TRUE(Drop(mime.get()));
@@ -269,7 +269,7 @@ TEST_F(Form1DropTest, DroppedFileIsReadAsIfPasted) {
 }
 
 // A file gets the clipboard's two messages in words that name it.
-TEST_F(Form1DropTest, DroppedFileGetsThePasteMessagesWithItsName) {
+TEST_F(TableWindowDropTest, DroppedFileGetsThePasteMessagesWithItsName) {
   Paste(kWorkedExample);
   const Results before = Current();
   const QString empty = WriteFile(QStringLiteral("empty.txt"), QByteArray());
@@ -287,7 +287,7 @@ TEST_F(Form1DropTest, DroppedFileGetsThePasteMessagesWithItsName) {
   EXPECT_TRUE(cmdPaste->isEnabled());
 }
 
-TEST_F(Form1DropTest, UnreadableFileGetsItsMessage) {
+TEST_F(TableWindowDropTest, UnreadableFileGetsItsMessage) {
   const QString path = folder.filePath(QStringLiteral("locked.txt"));
 #ifdef __linux__
   // A regular file whose reading fails for every user, root included: the
@@ -314,9 +314,9 @@ struct RefusedDrop {
 // Failures name the row, not its bytes.
 void PrintTo(const RefusedDrop& c, std::ostream* os) { *os << c.name; }
 
-class Form1RefusedDropTest : public Form1DropTest, public ::testing::WithParamInterface<RefusedDrop> {};
+class TableWindowRefusedDropTest : public TableWindowDropTest, public ::testing::WithParamInterface<RefusedDrop> {};
 
-TEST_P(Form1RefusedDropTest, IsRefusedWithoutAChange) {
+TEST_P(TableWindowRefusedDropTest, IsRefusedWithoutAChange) {
   const QString spectrumFile = WriteFile(QStringLiteral("spectrum.txt"), kOtherSpectrum.toUtf8());
   Paste(kWorkedExample);
   const Results before = Current();
@@ -327,7 +327,7 @@ TEST_P(Form1RefusedDropTest, IsRefusedWithoutAChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Form1RefusedDropTest,
+    Cases, TableWindowRefusedDropTest,
     ::testing::Values(
         RefusedDrop{"TwoFiles",
                     [](const QString&, const QString& file) { return FileUrls({file, file}); }},
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A pasted spectrum feeds the search: its masses are the observed ones and
 // its base peak the parent ion.
-TEST_F(Form1DropTest, PastedSpectrumIsSearchedByGo) {
+TEST_F(TableWindowDropTest, PastedSpectrumIsSearchedByGo) {
   WriteFile(QStringLiteral("positive.txt"), "# name\tcharge\tmin\tmax\tmass\r\nNa\t1\t0\t1\t23\r\nH\t1\t0\t1\t1\r\n");
   const ScopedProgramFolderForTesting programFolder(folder.path());
   Paste(QStringLiteral("SPECTRUM\r\nData points: 3\r\nMass\tIntensity\r\n"

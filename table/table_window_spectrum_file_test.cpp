@@ -51,7 +51,7 @@ struct ScriptedChooser {
   }
 };
 
-class Form1SpectrumFileTest : public ::testing::Test {
+class TableWindowSpectrumFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetSpectrumChooserForTesting([this](QWidget*, const QString&, const std::vector<spectra::Spectrum>& descriptions) {
@@ -103,9 +103,9 @@ struct FormatCase {
 };
 void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
-class Form1SpectrumFormatTest : public Form1SpectrumFileTest, public ::testing::WithParamInterface<FormatCase> {};
+class TableWindowSpectrumFormatTest : public TableWindowSpectrumFileTest, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(Form1SpectrumFormatTest, TheCaffeineSpectrumFillsTheBoxesAsPasteMs) {
+TEST_P(TableWindowSpectrumFormatTest, TheCaffeineSpectrumFillsTheBoxesAsPasteMs) {
   chooser.answerTitle = GetParam().chosenTitle ? QString::fromUtf8(GetParam().chosenTitle) : QString();
   EXPECT_TRUE(DropAndWait(Fixture(GetParam().file)));
   EXPECT_TRUE(messages.prompts.isEmpty()) << messages.prompts.join(u'\n').toStdString();
@@ -119,7 +119,7 @@ TEST_P(Form1SpectrumFormatTest, TheCaffeineSpectrumFillsTheBoxesAsPasteMs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Formats, Form1SpectrumFormatTest,
+    Formats, TableWindowSpectrumFormatTest,
     ::testing::Values(FormatCase{"Mgf", "run.mgf", "caffeine [M+H]+"},
                       FormatCase{"Msp", "library.msp", "caffeine"},
                       FormatCase{"MassBankRecord", "caffeine_massbank.txt", nullptr},
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"MzXml", "run.mzXML", "scan=2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Form1SpectrumFileTest, TheChooserListsTheSpectraInFileOrder) {
+TEST_F(TableWindowSpectrumFileTest, TheChooserListsTheSpectraInFileOrder) {
   chooser.answerTitle = QStringLiteral("ibuprofen [M-H]-");
   EXPECT_TRUE(DropAndWait(Fixture("run.mgf")));
   EXPECT_EQ(chooser.offeredTitles, (QStringList{"Scan 1020 MS1", "caffeine [M+H]+", "ibuprofen [M-H]-"}));
@@ -137,7 +137,7 @@ TEST_F(Form1SpectrumFileTest, TheChooserListsTheSpectraInFileOrder) {
   EXPECT_EQ(cbParentMS->currentText(), QStringLiteral("205"));
 }
 
-TEST_F(Form1SpectrumFileTest, ACancelledChooserChangesNothing) {
+TEST_F(TableWindowSpectrumFileTest, ACancelledChooserChangesNothing) {
   const QString masses = txtAdductIon->text();
   EXPECT_TRUE(DropAndWait(Fixture("library.msp")));  // no answer: cancelled
   EXPECT_EQ(chooser.calls, 1);
@@ -147,7 +147,7 @@ TEST_F(Form1SpectrumFileTest, ACancelledChooserChangesNothing) {
   EXPECT_TRUE(cmdPaste->isEnabled());
 }
 
-TEST_F(Form1SpectrumFileTest, BadFilesGetTheirMessageAndChangeNothing) {
+TEST_F(TableWindowSpectrumFileTest, BadFilesGetTheirMessageAndChangeNothing) {
   const QString masses = txtAdductIon->text();
   chooser.answerTitle = QStringLiteral("caffeine [M+H]+");
   EXPECT_TRUE(DropAndWait(Fixture("truncated.mzML")));
@@ -162,7 +162,7 @@ TEST_F(Form1SpectrumFileTest, BadFilesGetTheirMessageAndChangeNothing) {
   EXPECT_TRUE(cmdPaste->isEnabled());
 }
 
-TEST_F(Form1SpectrumFileTest, ASecondDropWaitsForTheFirstReading) {
+TEST_F(TableWindowSpectrumFileTest, ASecondDropWaitsForTheFirstReading) {
   chooser.answerTitle = QStringLiteral("caffeine [M+H]+");
   EXPECT_TRUE(Drop(Fixture("run.mgf")));
   EXPECT_TRUE(window.IsReadingSpectrumFile());
@@ -174,7 +174,7 @@ TEST_F(Form1SpectrumFileTest, ASecondDropWaitsForTheFirstReading) {
 
 // A window that goes while a file is read stops the reading and waits for
 // it: no thread is left behind to fill the boxes of a window that is gone.
-TEST(Form1SpectrumFileGoneTest, AWindowThatGoesMidReadingLeavesNothingRunning) {
+TEST(TableWindowSpectrumFileGoneTest, AWindowThatGoesMidReadingLeavesNothingRunning) {
   RecordingMessageBox messages;
   ScopedMessageBoxSeam seam{&messages};
   int chooserCalls = 0;

@@ -41,7 +41,7 @@ struct EditorCall {
   bool negativeOn = false;
 };
 
-class Form1Test : public ::testing::Test {
+class TableWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
@@ -81,7 +81,7 @@ class Form1Test : public ::testing::Test {
   std::unique_ptr<TableWindow> window_;
 };
 
-TEST_F(Form1Test, OpensInPositiveMode) {
+TEST_F(TableWindowTest, OpensInPositiveMode) {
   EXPECT_EQ(window_->windowTitle(), kPositiveCaption);
   EXPECT_EQ(Control<QLabel>("Label1")->text(), QStringLiteral("[M+H]"));
   EXPECT_EQ(Control<QLabel>("Label2")->text(), QStringLiteral("+"));
@@ -96,7 +96,7 @@ TEST_F(Form1Test, OpensInPositiveMode) {
   EXPECT_TRUE(editorCalls_.empty());
 }
 
-TEST_F(Form1Test, ModeSwitchesOverwriteTheChargeNumber) {
+TEST_F(TableWindowTest, ModeSwitchesOverwriteTheChargeNumber) {
   ShowWindow();
   auto* charge = Control<QLineEdit>("txtChargeNum");
   charge->setText(QStringLiteral("2"));
@@ -117,7 +117,7 @@ TEST_F(Form1Test, ModeSwitchesOverwriteTheChargeNumber) {
   EXPECT_EQ(window_->windowTitle(), kPositiveCaption);
 }
 
-TEST_F(Form1Test, ClickOnTheButtonAlreadyOnRunsTheModeRule) {
+TEST_F(TableWindowTest, ClickOnTheButtonAlreadyOnRunsTheModeRule) {
   ShowWindow();
   auto* charge = Control<QLineEdit>("txtChargeNum");
   charge->setText(QStringLiteral("3"));
@@ -126,7 +126,7 @@ TEST_F(Form1Test, ClickOnTheButtonAlreadyOnRunsTheModeRule) {
   EXPECT_EQ(charge->text(), QStringLiteral("1"));
 }
 
-TEST_F(Form1Test, TurningAButtonOnFromCodeRunsTheModeRule) {
+TEST_F(TableWindowTest, TurningAButtonOnFromCodeRunsTheModeRule) {
   auto* charge = Control<QLineEdit>("txtChargeNum");
   charge->setText(QStringLiteral("3"));
   Control<QRadioButton>("optNegative")->setChecked(true);
@@ -148,9 +148,9 @@ struct DoubleClickCase {
 
 void PrintTo(const DoubleClickCase& c, std::ostream* os) { *os << c.name; }
 
-class Form1DoubleClick : public Form1Test, public ::testing::WithParamInterface<DoubleClickCase> {};
+class TableWindowDoubleClick : public TableWindowTest, public ::testing::WithParamInterface<DoubleClickCase> {};
 
-TEST_P(Form1DoubleClick, SwitchesTheModeFirstThenOpensItsTable) {
+TEST_P(TableWindowDoubleClick, SwitchesTheModeFirstThenOpensItsTable) {
   const DoubleClickCase& c = GetParam();
   if (c.folderEndsInSeparator) SetProgramFolderForTesting(folder_.path() + QDir::separator());
   ShowWindow();
@@ -172,7 +172,7 @@ TEST_P(Form1DoubleClick, SwitchesTheModeFirstThenOpensItsTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Buttons, Form1DoubleClick,
+    Buttons, TableWindowDoubleClick,
     ::testing::Values(DoubleClickCase{"NegativeFromPositiveMode", "optNegative", false, false, "negative.txt", true},
                       DoubleClickCase{"NegativeByRealMouse", "optNegative", true, false, "negative.txt", true},
                       DoubleClickCase{"PositiveWhileOn", "optPositive", false, false, "positive.txt", false},
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       true}),
     [](const ::testing::TestParamInfo<DoubleClickCase>& info) { return info.param.name; });
 
-TEST_F(Form1Test, DoubleClickOnPositiveFromNegativeModeSwitchesBack) {
+TEST_F(TableWindowTest, DoubleClickOnPositiveFromNegativeModeSwitchesBack) {
   ShowWindow();
   QTest::mouseClick(Control<QRadioButton>("optNegative"), Qt::LeftButton);
   QTest::mouseDClick(Control<QRadioButton>("optPositive"), Qt::LeftButton);
@@ -190,7 +190,7 @@ TEST_F(Form1Test, DoubleClickOnPositiveFromNegativeModeSwitchesBack) {
   EXPECT_EQ(editorCalls_[0].caption, kPositiveCaption);
 }
 
-TEST_F(Form1Test, EditorThatCannotStartIsReported) {
+TEST_F(TableWindowTest, EditorThatCannotStartIsReported) {
   editorStarts_ = false;
   ShowWindow();
   QTest::mouseDClick(Control<QRadioButton>("optNegative"), Qt::LeftButton);
@@ -201,7 +201,7 @@ TEST_F(Form1Test, EditorThatCannotStartIsReported) {
   EXPECT_EQ(window_->windowTitle(), kNegativeCaption);
 }
 
-TEST_F(Form1Test, DoubleClickInTheOutputShowsTheCreditAndChangesNothing) {
+TEST_F(TableWindowTest, DoubleClickInTheOutputShowsTheCreditAndChangesNothing) {
   ShowWindow();
   auto* output = Control<QPlainTextEdit>("txtOutput");
   const QString text = QStringLiteral("323 [1M+1Na]+1\n301 [1M+1H]+1");
@@ -263,9 +263,9 @@ const ControlCase kControls[] = {
     {"cmdRefresh", "QPushButton", "Frame2", u"Go", nullptr, 4440, 840, 615, 315},
 };
 
-class Form1Controls : public Form1Test, public ::testing::WithParamInterface<ControlCase> {};
+class TableWindowControls : public TableWindowTest, public ::testing::WithParamInterface<ControlCase> {};
 
-TEST_P(Form1Controls, StandAsDefined) {
+TEST_P(TableWindowControls, StandAsDefined) {
   const ControlCase& c = GetParam();
   auto* widget = Control<QWidget>(c.name);
   ASSERT_NE(widget, nullptr);
@@ -280,12 +280,12 @@ TEST_P(Form1Controls, StandAsDefined) {
                                       TwipsToPixels(widget, c.width), TwipsToPixels(widget, c.height)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Definition, Form1Controls, ::testing::ValuesIn(kControls),
+INSTANTIATE_TEST_SUITE_P(Definition, TableWindowControls, ::testing::ValuesIn(kControls),
                          [](const ::testing::TestParamInfo<ControlCase>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST_F(Form1Test, WindowHasAFixedBorderWithMinimiseOnly) {
+TEST_F(TableWindowTest, WindowHasAFixedBorderWithMinimiseOnly) {
   const Qt::WindowFlags flags = window_->windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
@@ -296,7 +296,7 @@ TEST_F(Form1Test, WindowHasAFixedBorderWithMinimiseOnly) {
   EXPECT_TRUE(window_->acceptDrops());
 }
 
-TEST_F(Form1Test, WindowOpensInTheCentreOfTheScreen) {
+TEST_F(TableWindowTest, WindowOpensInTheCentreOfTheScreen) {
   ShowWindow();
   const QRect available = window_->screen()->availableGeometry();
   const QPoint centre = window_->frameGeometry().center();
@@ -304,7 +304,7 @@ TEST_F(Form1Test, WindowOpensInTheCentreOfTheScreen) {
   EXPECT_LE(std::abs(centre.y() - available.center().y()), 2);
 }
 
-TEST_F(Form1Test, ControlsHaveTheirKinds) {
+TEST_F(TableWindowTest, ControlsHaveTheirKinds) {
   auto* output = Control<QPlainTextEdit>("txtOutput");
   EXPECT_EQ(output->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(output->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -322,14 +322,14 @@ TEST_F(Form1Test, ControlsHaveTheirKinds) {
   EXPECT_FALSE(Control<QLabel>("Label2")->autoFillBackground());
 }
 
-TEST_F(Form1Test, GoTellsTheFileItWritesInTheProgramFolder) {
+TEST_F(TableWindowTest, GoTellsTheFileItWritesInTheProgramFolder) {
   const QString resultPath = WithTrailingSeparator(folder_.path()) + QStringLiteral("1.txt");
   EXPECT_EQ(Control<QPushButton>("cmdRefresh")->toolTip(),
             QStringLiteral("Lists the fits and writes every one to ") + resultPath);
   EXPECT_EQ(Control<QPushButton>("cmdRefresh")->statusTip(), Control<QPushButton>("cmdRefresh")->toolTip());
 }
 
-TEST_F(Form1Test, TabInTheOutputBoxMovesTheFocusOnAndTypesNothing) {
+TEST_F(TableWindowTest, TabInTheOutputBoxMovesTheFocusOnAndTypesNothing) {
   ShowWindow();
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -342,7 +342,7 @@ TEST_F(Form1Test, TabInTheOutputBoxMovesTheFocusOnAndTypesNothing) {
   EXPECT_FALSE(output->hasFocus());
 }
 
-TEST_F(Form1Test, FocusVisitsTheControlsInTheDefinedOrder) {
+TEST_F(TableWindowTest, FocusVisitsTheControlsInTheDefinedOrder) {
   const QStringList expected = {
       QStringLiteral("txtOutput"),  QStringLiteral("optNegative"),  QStringLiteral("optPositive"),
       QStringLiteral("cmdRefresh"), QStringLiteral("txtAdductIon"), QStringLiteral("txtChargeNum"),
