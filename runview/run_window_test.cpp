@@ -123,8 +123,14 @@ TEST_F(RunWindowTest, ABadToleranceIsNamedAndTheScanShownStays) {
   const viewer::SharedAnswer before = window->scanExplanation();
   QSignalSpy status(window.get(), &RunWindow::statusChanged);
   FindControl<QLineEdit>(window.get(), "txtRunTolerance")->setText(QStringLiteral("10"));
-  ASSERT_TRUE(status.wait(5000));
-  EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Tolerance: "))) << window->statusText().toStdString();
+  // The features of the run may still be found and said before or after it.
+  const auto named = [&status] {
+    for (const QList<QVariant>& said : status)
+      if (said.front().toString().startsWith(QStringLiteral("Tolerance: "))) return true;
+    return false;
+  };
+  for (int said = 0; said < 3 && !named(); ++said) ASSERT_TRUE(status.wait(5000)) << window->statusText().toStdString();
+  EXPECT_TRUE(named()) << window->statusText().toStdString();
   EXPECT_EQ(window->scanExplanation(), before);
   window->close();
 }
