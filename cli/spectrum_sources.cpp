@@ -13,10 +13,12 @@ namespace {
 // Enough of the start to tell a spectrum text from the other formats.
 constexpr qsizetype kHeadBytes = qsizetype{1} << 16;
 
-// The bytes read to tell the format, then the rest of the source.
+// The bytes read to tell the format, then the rest of the source, unless
+// the source ended within them: a terminal is not read again after the
+// Ctrl-D that ended it.
 class ReplaySource : public ByteSource {
  public:
-  ReplaySource(QByteArray head, ByteSource& rest) : head_(std::move(head)), rest_(rest) {}
+  ReplaySource(QByteArray head, ByteSource& rest, bool ended) : head_(std::move(head)), rest_(rest), ended_(ended) {}
   qint64 Read(char* data, qint64 size, int* error) override {
     if (at_ < head_.size()) {
       const qint64 count = std::min<qint64>(size, head_.size() - at_);
@@ -24,13 +26,17 @@ class ReplaySource : public ByteSource {
       at_ += count;
       return count;
     }
-    return rest_.Read(data, size, error);
+    if (ended_) return 0;
+    const qint64 got = rest_.Read(data, size, error);
+    ended_ = got == 0;
+    return got;
   }
 
  private:
   QByteArray head_;
   qsizetype at_ = 0;
   ByteSource& rest_;
+  bool ended_;
 };
 
 Failure ReadError(const QString& name, int error) {
@@ -52,7 +58,10 @@ Expected<OpenedSpectrumSource> OpenedSpectrumSource::Open(const QString& path) {
     int error = 0;
     const qint64 got = opened.source_->Read(head.data() + filled, head.size() - filled, &error);
     if (got < 0) return ReadError(opened.name_, error);
-    if (got == 0) break;
+    if (got == 0) {
+      opened.ended_ = true;
+      break;
+    }
     filled += got;
   }
   head.resize(filled);
@@ -62,7 +71,7 @@ Expected<OpenedSpectrumSource> OpenedSpectrumSource::Open(const QString& path) {
 }
 
 Expected<QString> OpenedSpectrumSource::ReadText() {
-  ReplaySource replay(std::move(head_), *source_);
+  ReplaySource replay(std::move(head_), *source_, ended_);
   return ReadBoundedText(replay, name_);
 }
 
@@ -70,7 +79,7 @@ Expected<spectra::ReadSummary> OpenedSpectrumSource::ReadSpectra(spectra::Spectr
   if (path_ != u"-") return spectra::ReadSpectra(path_, handler, readers);
   // Standard input goes to the spectrum library as it comes, its start
   // replayed: the library keeps only a run in a file, once.
-  ReplaySource replay(std::move(head_), *source_);
+  ReplaySource replay(std::move(head_), *source_, ended_);
   ByteSourceDevice stream(replay);
   return spectra::ReadSpectra(stream, name_, handler, readers);
 }

@@ -41,6 +41,7 @@ class OpenedSpectrumSource {
   spectra::SpectrumFormat format_ = spectra::SpectrumFormat::kUnknown;
   std::unique_ptr<ByteSource> source_;
   QByteArray head_;
+  bool ended_ = false;  // the source ended within the head
 };
 
 }  // namespace velmora::cli

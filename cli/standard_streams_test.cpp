@@ -10,6 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <pty.h>
+#include <string>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace velmora::cli::testing {
 namespace {
@@ -102,4 +109,47 @@ TEST(FileNameBytesTest, ANameThatIsNotTextIsRefusedAndNoOtherFileIsTouched) {
 }
 
 }  // namespace
+// At a terminal the first Ctrl-D ends standard input: the command reads
+// what was typed and ends, without waiting for a second one.
+class TerminalInputTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalInputTest, EndsAtTheFirstEndOfFile) {
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(VELMORA_CLI_PATH, "velmora-cli", GetParam(), "-", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  struct termios modes {};
+  ASSERT_EQ(::tcgetattr(terminal, &modes), 0);
+  const std::string typed = std::string("100 1\n200 2\n") + static_cast<char>(modes.c_cc[VEOF]);
+  ASSERT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  // Waits, reading what the command shows, until it ends or long past any
+  // reading of two peaks; then it is waiting for more, and is stopped.
+  std::string shown;
+  int status = 0;
+  pid_t ended = 0;
+  for (int tick = 0; tick < 1000 && ended == 0; ++tick) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (::poll(&ready, 1, 20) > 0) {
+      char buffer[4096];
+      const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+      if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ended = ::waitpid(child, &status, WNOHANG);
+  }
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(terminal);
+  ASSERT_NE(ended, 0) << "still waiting for input after one end of file; shown: " << shown;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_NE(shown.find("200"), std::string::npos) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TerminalInputTest, ::testing::Values("spectra", "spectrum"),
+                         [](const auto& info) { return std::string(info.param); });
+
 }  // namespace velmora::cli::testing

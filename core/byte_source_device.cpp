@@ -8,14 +8,14 @@ ByteSourceDevice::ByteSourceDevice(ByteSource& source) : source_(source) { open(
 
 qint64 ByteSourceDevice::readData(char* data, qint64 maxSize) {
   qint64 filled = 0;
-  while (filled < maxSize) {
+  while (filled < maxSize && !ended_) {
     int error = 0;
     const qint64 got = source_.Read(data + filled, maxSize - filled, &error);
     if (got < 0) {
       setErrorString(QString::fromLocal8Bit(std::strerror(error)));
       return filled > 0 ? filled : -1;
     }
-    if (got == 0) break;
+    if (got == 0) ended_ = true;
     filled += got;
   }
   return filled;

@@ -3,7 +3,8 @@
 // A ByteSource (a file, standard input) seen as a sequential QIODevice, for
 // the readers that take a device. Each read fills as much as it is asked for
 // unless the source ends, so a peek at the start of a pipe sees as much of
-// it as a peek at a file would.
+// it as a peek at a file would. Once the source has ended it is not read
+// again: a terminal ends standard input at the first Ctrl-D.
 
 #include "text_reading.h"
 
@@ -16,6 +17,7 @@ class ByteSourceDevice : public QIODevice {
   // The source must outlive the device; the device is opened for reading.
   explicit ByteSourceDevice(ByteSource& source);
   bool isSequential() const override { return true; }
+  bool atEnd() const override { return ended_ && QIODevice::bytesAvailable() == 0; }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override;
@@ -23,6 +25,7 @@ class ByteSourceDevice : public QIODevice {
 
  private:
   ByteSource& source_;
+  bool ended_ = false;
 };
 
 }  // namespace velmora
