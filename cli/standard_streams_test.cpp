@@ -132,11 +132,13 @@ TEST_P(TerminalInputTest, EndsAtTheFirstEndOfFile) {
   pid_t ended = 0;
   for (int tick = 0; tick < 1000 && ended == 0; ++tick) {
     pollfd ready{terminal, POLLIN, 0};
-    if (::poll(&ready, 1, 20) > 0) {
-      char buffer[4096];
-      const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-      if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
-    }
+    char buffer[4096];
+    // A terminal whose other side has closed reads as an error at once.
+    const ssize_t n = ::poll(&ready, 1, 20) > 0 ? ::read(terminal, buffer, sizeof buffer) : 0;
+    if (n > 0)
+      shown.append(buffer, static_cast<std::size_t>(n));
+    else
+      ::usleep(20000);
     ended = ::waitpid(child, &status, WNOHANG);
   }
   if (ended == 0) {
