@@ -24,6 +24,12 @@ const FragmentExplanation& FragmentCache::Keep(const PrecursorIon& precursor, Fr
   return kept_.insert_or_assign(KeyOf(precursor), std::move(explanation)).first->second;
 }
 
+FragmentReader& FragmentCache::Reader(std::span<const spectra::Peak> peaks, const LossList& losses,
+                                      const FragmentSettings& settings) {
+  if (!reader_) reader_ = std::make_unique<FragmentReader>(peaks, losses, settings);
+  return *reader_;
+}
+
 FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, const formula::FormulaCandidate& candidate,
                                        const ProductIonSpectrum& spectrum, const LossList& losses,
                                        const FragmentSettings& settings, FragmentCache* cache) {
@@ -33,7 +39,8 @@ FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, con
   if (cache && !precursor.atoms.HasNegativeCount()) {
     if (const FragmentExplanation* kept = cache->Find(precursor)) return *kept;
   }
-  auto explained = ExplainFragments(spectrum.peaks, precursor, losses, settings);
+  auto explained = cache ? cache->Reader(spectrum.peaks, losses, settings).Explain(precursor)
+                         : ExplainFragments(spectrum.peaks, precursor, losses, settings);
   if (explained) {
     if (cache) return cache->Keep(precursor, std::move(*explained));
     return std::move(*explained);
@@ -52,6 +59,8 @@ FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, con
 void ScoreByFragments(std::vector<formula::FormulaCandidate>& candidates, const formula::ElementRanges& ranges,
                       const ProductIonSpectrum& spectrum, const LossList& losses, const FragmentSettings& settings,
                       int top, FragmentCache* cache) {
+  FragmentCache local;  // the chains of losses found once for all the candidates
+  if (!cache) cache = &local;
   for (formula::FormulaCandidate& candidate : candidates) {
     const FragmentExplanation fragments = CandidateFragments(ranges, candidate, spectrum, losses, settings, cache);
     candidate.fragmentScore = fragments.score;

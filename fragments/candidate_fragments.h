@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -41,10 +42,15 @@ class FragmentCache {
   const FragmentExplanation* Find(const PrecursorIon& precursor) const;
   const FragmentExplanation& Keep(const PrecursorIon& precursor, FragmentExplanation explanation);
 
+  // The reader of this spectrum's fragments, made on first use; the peaks
+  // and losses must outlive the cache.
+  FragmentReader& Reader(std::span<const spectra::Peak> peaks, const LossList& losses, const FragmentSettings& settings);
+
  private:
   using Key = std::tuple<QString, int, double>;  // the ion's atoms, its charge and m/z
   static Key KeyOf(const PrecursorIon& precursor);
   std::map<Key, FragmentExplanation> kept_;
+  std::unique_ptr<FragmentReader> reader_;
 };
 
 // The fragment explanation of one candidate; a candidate whose ion would

@@ -28,95 +28,6 @@ struct Candidate {
   bool oddElectron = false;
 };
 
-// The subformulas of the precursor, with the listed-loss chains that lead to them.
-class Precursor {
- public:
-  Precursor(formula::ElementRanges ranges, Counts counts) : ranges_(std::move(ranges)), counts_(std::move(counts)) {}
-
-  const formula::ElementRanges& ranges() const { return ranges_; }
-  const Counts& counts() const { return counts_; }
-
-  // The losses as count vectors in the precursor's element order; a loss
-  // with an element the precursor lacks can never be lost.
-  void SetLosses(const LossList& losses, int most) {
-    for (std::size_t i = 0; i < losses.size(); ++i) {
-      Counts loss(ranges_.size(), 0);
-      bool possible = true;
-      int atoms = 0;
-      for (const chemistry::ElementCount& e : losses[i].formula.Counts()) {
-        const auto at = std::find_if(ranges_.begin(), ranges_.end(),
-                                     [&](const formula::ElementRange& r) { return r.element->symbol == e.symbol; });
-        if (at == ranges_.end()) {
-          possible = false;
-          break;
-        }
-        loss[static_cast<std::size_t>(at - ranges_.begin())] = e.count;
-        atoms += e.count;
-      }
-      if (possible && atoms > 0) {
-        losses_.push_back(std::move(loss));
-        names_.push_back(losses[i].name);
-        masses_.push_back(losses[i].mass);
-      }
-    }
-    std::vector<int> chain;
-    Chain(counts_, 0, most, chain);
-  }
-
-  // The shortest chain of listed losses from the precursor to the fragment.
-  const std::vector<int>* ChainTo(const Counts& fragment) const {
-    const auto it = chains_.find(fragment);
-    return it == chains_.end() ? nullptr : &it->second;
-  }
-
-  const std::vector<Counts>& losses() const { return losses_; }
-  double LossMass(std::size_t i) const { return masses_[i]; }
-
-  // "H2O+2CO": the losses in list order, a repeated one with its count.
-  QString ChainText(std::vector<int> chain) const {
-    std::sort(chain.begin(), chain.end());
-    QStringList parts;
-    for (std::size_t i = 0; i < chain.size();) {
-      std::size_t j = i;
-      while (j < chain.size() && chain[j] == chain[i]) ++j;
-      const QString& name = names_[static_cast<std::size_t>(chain[i])];
-      parts.push_back(j - i > 1 ? QString::number(j - i) + name : name);
-      i = j;
-    }
-    return parts.join(u'+');
-  }
-
- private:
-  void Chain(const Counts& from, std::size_t first, int left, std::vector<int>& chain) {
-    if (!chain.empty()) {
-      bool atoms = false;
-      for (const int n : from) atoms = atoms || n > 0;
-      const auto it = chains_.find(from);
-      if (atoms && (it == chains_.end() || it->second.size() > chain.size())) chains_[from] = chain;
-    }
-    if (left == 0) return;
-    for (std::size_t i = first; i < losses_.size(); ++i) {
-      Counts rest = from;
-      bool fits = true;
-      for (std::size_t e = 0; e < rest.size(); ++e) {
-        rest[e] -= losses_[i][e];
-        fits = fits && rest[e] >= 0;
-      }
-      if (!fits) continue;
-      chain.push_back(static_cast<int>(i));
-      Chain(rest, i, left - 1, chain);
-      chain.pop_back();
-    }
-  }
-
-  formula::ElementRanges ranges_;
-  Counts counts_;
-  std::vector<Counts> losses_;
-  QStringList names_;
-  std::vector<double> masses_;
-  std::map<Counts, std::vector<int>> chains_;
-};
-
 chemistry::Formula FormulaOf(const formula::ElementRanges& ranges, const Counts& counts) {
   chemistry::Formula f;
   for (std::size_t i = 0; i < ranges.size(); ++i) f.Add(ranges[i].element->symbol, counts[i]);
@@ -131,6 +42,142 @@ int CarbonCount(const formula::ElementRanges& ranges, const Counts& counts) {
 
 }  // namespace
 
+// The listed losses over the elements that they hold, and the chains of
+// them found so far by the difference they make.
+struct FragmentReader::Chains {
+  std::vector<std::string> elements;  // of the losses, in symbol order
+  std::vector<Counts> losses;         // over elements, for the losses of some atoms
+  std::vector<int> positions;         // their positions in the list
+  std::map<Counts, std::vector<int>> byCounts;  // list positions, ascending
+  std::map<Counts, std::optional<std::vector<int>>> found;
+
+  explicit Chains(const LossList& list) {
+    for (const NeutralLoss& loss : list)
+      for (const chemistry::ElementCount& e : loss.formula.Counts())
+        if (std::find(elements.begin(), elements.end(), e.symbol) == elements.end()) elements.push_back(e.symbol);
+    std::sort(elements.begin(), elements.end());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Counts counts(elements.size(), 0);
+      bool possible = true;
+      int atoms = 0;
+      for (const chemistry::ElementCount& e : list[i].formula.Counts()) {
+        possible = possible && e.count >= 0;
+        counts[static_cast<std::size_t>(std::find(elements.begin(), elements.end(), e.symbol) - elements.begin())] = e.count;
+        atoms += e.count;
+      }
+      if (!possible || atoms <= 0) continue;
+      byCounts[counts].push_back(static_cast<int>(i));
+      losses.push_back(std::move(counts));
+      positions.push_back(static_cast<int>(i));
+    }
+  }
+
+  // The shortest chain of at most `most` listed losses whose atoms add up to
+  // the difference (over the loss elements), the first in list order among
+  // the shortest.
+  const std::optional<std::vector<int>>& For(const Counts& difference, int most) {
+    const auto kept = found.find(difference);
+    if (kept != found.end()) return kept->second;
+    std::optional<std::vector<int>> chain;
+    if (std::any_of(difference.begin(), difference.end(), [](int n) { return n > 0; })) {
+      std::vector<int> steps;
+      Counts rest = difference;
+      for (int length = 1; length <= most && !chain; ++length)
+        if (Search(rest, 0, length, steps)) chain = steps;
+    }
+    return found.emplace(difference, std::move(chain)).first->second;
+  }
+
+  // The first chain of exactly `left` more losses, from the loss at `first`
+  // (an index into losses) on, that takes rest to nothing.
+  bool Search(Counts& rest, std::size_t first, int left, std::vector<int>& steps) const {
+    if (left == 1) {
+      const auto it = byCounts.find(rest);
+      if (it == byCounts.end()) return false;
+      const auto at = std::lower_bound(it->second.begin(), it->second.end(), positions[first]);
+      if (at == it->second.end()) return false;
+      steps.push_back(*at);
+      return true;
+    }
+    for (std::size_t i = first; i < losses.size(); ++i) {
+      bool fits = true;
+      for (std::size_t e = 0; e < rest.size() && fits; ++e) fits = rest[e] >= losses[i][e];
+      if (!fits) continue;
+      for (std::size_t e = 0; e < rest.size(); ++e) rest[e] -= losses[i][e];
+      steps.push_back(positions[i]);
+      const bool done = Search(rest, i, left - 1, steps);
+      for (std::size_t e = 0; e < rest.size(); ++e) rest[e] += losses[i][e];
+      if (done) return true;
+      steps.pop_back();
+    }
+    return false;
+  }
+};
+
+namespace {
+
+// One precursor's elements, each from 0 to its count, and the losses it can lose.
+struct Bound {
+  formula::ElementRanges ranges;
+  std::optional<formula::Decomposer> decomposer;
+  std::vector<Counts> losses;  // in the precursor's element order
+  std::vector<int> positions;  // their positions in the list
+  std::vector<double> masses;
+  std::vector<int> lossElement;  // per element of the precursor, its place among the loss elements or -1
+
+  static std::optional<Failure> Create(Bound& bound, const chemistry::Formula& atoms, const LossList& list,
+                                       const std::vector<std::string>& lossElements) {
+    for (const chemistry::ElementCount& e : atoms.Counts()) {
+      const chemistry::Element* element = chemistry::FindElement(e.symbol);
+      if (!element) return Failure{QStringLiteral("the precursor holds an unknown element %1").arg(QString::fromStdString(e.symbol))};
+      bound.ranges.push_back({element, 0, e.count});
+      const auto at = std::find(lossElements.begin(), lossElements.end(), e.symbol);
+      bound.lossElement.push_back(at == lossElements.end() ? -1 : static_cast<int>(at - lossElements.begin()));
+    }
+    auto decomposer = formula::Decomposer::Create(bound.ranges);
+    if (!decomposer) return decomposer.failure();
+    bound.decomposer.emplace(std::move(*decomposer));
+    // A loss with an element the precursor lacks can never be lost.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Counts loss(bound.ranges.size(), 0);
+      bool possible = true;
+      int atomCount = 0;
+      for (const chemistry::ElementCount& e : list[i].formula.Counts()) {
+        const auto at = std::find_if(bound.ranges.begin(), bound.ranges.end(),
+                                     [&](const formula::ElementRange& r) { return r.element->symbol == e.symbol; });
+        if (at == bound.ranges.end()) {
+          possible = false;
+          break;
+        }
+        loss[static_cast<std::size_t>(at - bound.ranges.begin())] = e.count;
+        atomCount += e.count;
+      }
+      if (possible && atomCount > 0) {
+        bound.losses.push_back(std::move(loss));
+        bound.positions.push_back(static_cast<int>(i));
+        bound.masses.push_back(list[i].mass);
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+// "H2O+2CO": the losses in list order, a repeated one with its count.
+QString ChainText(const LossList& list, std::vector<int> chain) {
+  std::sort(chain.begin(), chain.end());
+  QStringList parts;
+  for (std::size_t i = 0; i < chain.size();) {
+    std::size_t j = i;
+    while (j < chain.size() && chain[j] == chain[i]) ++j;
+    const QString& name = list[static_cast<std::size_t>(chain[i])].name;
+    parts.push_back(j - i > 1 ? QString::number(j - i) + name : name);
+    i = j;
+  }
+  return parts.join(u'+');
+}
+
+}  // namespace
+
 QString FragmentNotation(const FragmentMatch& match) {
   QString text = chemistry::HillNotation(match.atoms);
   if (match.oddElectron) text += QChar(0x2022);
@@ -140,29 +187,38 @@ QString FragmentNotation(const FragmentMatch& match) {
   return text;
 }
 
+FragmentReader::FragmentReader(std::span<const Peak> peaks, const LossList& losses, const FragmentSettings& settings)
+    : peaks_(peaks), losses_(losses), settings_(settings), chains_(std::make_unique<Chains>(losses)) {}
+
+FragmentReader::~FragmentReader() = default;
+
 Expected<FragmentExplanation> ExplainFragments(std::span<const Peak> peaks, const PrecursorIon& precursorIon,
                                                const LossList& losses, const FragmentSettings& settings) {
+  FragmentReader reader(peaks, losses, settings);
+  return reader.Explain(precursorIon);
+}
+
+Expected<FragmentExplanation> FragmentReader::Explain(const PrecursorIon& precursorIon) {
+  const FragmentSettings& settings = settings_;
+  const std::span<const Peak> peaks = peaks_;
   if (precursorIon.charge == 0) return Failure{QStringLiteral("the precursor ion must carry a charge"), FailureKind::kRefused};
   if (precursorIon.atoms.IsEmpty() || precursorIon.atoms.HasNegativeCount())
     return Failure{QStringLiteral("the precursor ion must hold atoms and lose none it lacks"), FailureKind::kRefused};
   if (!(settings.tolerance.value > 0)) return Failure{chemistry::NoErrorAllowedMessage(settings.tolerance), FailureKind::kRefused};
 
-  formula::ElementRanges ranges;
-  Counts counts;
   for (const chemistry::ElementCount& e : precursorIon.atoms.Counts()) {
-    const chemistry::Element* element = chemistry::FindElement(e.symbol);
-    if (!element) return Failure{QStringLiteral("the precursor holds an unknown element %1").arg(QString::fromStdString(e.symbol))};
-    ranges.push_back({element, 0, e.count});
-    counts.push_back(e.count);
+    if (!chemistry::FindElement(e.symbol))
+      return Failure{QStringLiteral("the precursor holds an unknown element %1").arg(QString::fromStdString(e.symbol))};
   }
-  auto decomposer = formula::Decomposer::Create(ranges);
-  if (!decomposer) return decomposer.failure();
-  Precursor precursor(ranges, counts);
-  precursor.SetLosses(losses, settings.mostLosses);
+  Bound precursor;
+  if (auto failure = Bound::Create(precursor, precursorIon.atoms, losses_, chains_->elements)) return *failure;
+  const formula::ElementRanges& ranges = precursor.ranges;
+  Counts counts;
+  for (const chemistry::ElementCount& e : precursorIon.atoms.Counts()) counts.push_back(e.count);
   const formula::FormulaRules rules(ranges, formula::RuleSet::None());
+  const int mostLosses = std::max(0, settings.mostLosses);
 
   const int sign = precursorIon.charge < 0 ? -1 : 1;
-  const double electrons = sign * chemistry::kElectronMass;
   const double precursorEdge = precursorIon.mz - settings.tolerance.AbsoluteAt(precursorIon.mz);
 
   FragmentExplanation answer;
@@ -174,11 +230,12 @@ Expected<FragmentExplanation> ExplainFragments(std::span<const Peak> peaks, cons
   for (const std::size_t k : fragmentPeaks) answer.fragmentIntensity += peaks[k].intensity;
   if (fragmentPeaks.empty()) return answer;
 
+  const double electrons = sign * chemistry::kElectronMass;
   std::map<std::size_t, std::vector<Candidate>> candidates;
   for (const std::size_t k : fragmentPeaks) {
     const formula::MassWindow mz = formula::TheoreticalWindow(peaks[k].mz, settings.tolerance);
     std::vector<Candidate>& list = candidates[k];
-    decomposer->Decompose({mz.lowest + electrons, mz.highest + electrons}, [&](std::span<const int> c, double mass) {
+    precursor.decomposer->Decompose({mz.lowest + electrons, mz.highest + electrons}, [&](std::span<const int> c, double mass) {
       const double theoretical = mass - electrons;
       if (!settings.tolerance.Accepts(peaks[k].mz, theoretical)) return;
       const double rdbe = rules.Rdbe(c);
@@ -213,12 +270,12 @@ Expected<FragmentExplanation> ExplainFragments(std::span<const Peak> peaks, cons
   const auto fromHeavier = [&](const Candidate& c) -> std::optional<std::optional<std::vector<int>>> {
     std::optional<std::optional<std::vector<int>>> best;
     double bestStep = 0;
-    for (std::size_t i = 0; i < precursor.losses().size(); ++i) {
+    for (std::size_t i = 0; i < precursor.losses.size(); ++i) {
       Counts up = c.counts;
-      for (std::size_t e = 0; e < up.size(); ++e) up[e] += precursor.losses()[i][e];
+      for (std::size_t e = 0; e < up.size(); ++e) up[e] += precursor.losses[i][e];
       const auto it = heavier.find(up);
       if (it == heavier.end()) continue;
-      const double step = precursor.LossMass(i);
+      const double step = precursor.masses[i];
       if (best && step >= bestStep) continue;
       bestStep = step;
       if (!it->second) {
@@ -226,7 +283,7 @@ Expected<FragmentExplanation> ExplainFragments(std::span<const Peak> peaks, cons
         continue;
       }
       std::vector<int> chain = *it->second;
-      chain.push_back(static_cast<int>(i));
+      chain.push_back(precursor.positions[i]);
       best = std::optional<std::vector<int>>(std::move(chain));
     }
     return best;
@@ -243,7 +300,19 @@ Expected<FragmentExplanation> ExplainFragments(std::span<const Peak> peaks, cons
       std::optional<std::vector<int>> own;
       const auto step = fromHeavier(c);
       if (step && *step) own = **step;
-      else if (const std::vector<int>* direct = precursor.ChainTo(c.counts)) own = *direct;
+      else {
+        // The difference over the loss elements: none where the fragment
+        // lacks an element that no loss holds.
+        Counts difference(chains_->elements.size(), 0);
+        bool reachable = true;
+        for (std::size_t e = 0; e < counts.size(); ++e) {
+          const int lost = counts[e] - c.counts[e];
+          if (lost == 0) continue;
+          if (precursor.lossElement[e] < 0) reachable = false;
+          else difference[static_cast<std::size_t>(precursor.lossElement[e])] = lost;
+        }
+        if (reachable) own = chains_->For(difference, mostLosses);
+      }
       if (own && (!best || closer(k, c, *best))) {
         best = &c;
         chain = std::move(own);
@@ -260,7 +329,7 @@ Expected<FragmentExplanation> ExplainFragments(std::span<const Peak> peaks, cons
         if (!best || (c.oddElectron != best->oddElectron ? !c.oddElectron : closer(k, c, *best))) best = &c;
     }
     FragmentMatch m = match(k, *best);
-    if (chain) m.loss = precursor.ChainText(*chain);
+    if (chain) m.loss = ChainText(losses_, *chain);
     m.chained = chained;
     chosen.emplace(k, std::move(m));
     chosenCounts.emplace(k, best->counts);

@@ -45,6 +45,9 @@
 #include <QString>
 
 #include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -94,5 +97,26 @@ struct FragmentExplanation {
 // with a negative count, a charge of 0.
 Expected<FragmentExplanation> ExplainFragments(std::span<const spectra::Peak> peaks, const PrecursorIon& precursor,
                                                const LossList& losses, const FragmentSettings& settings);
+
+// The fragments of many precursor ions of one spectrum, as ExplainFragments
+// gives them: the chains of listed losses are found by the difference they
+// make, once for all the precursors. The peaks and losses must outlive the
+// reader.
+class FragmentReader {
+ public:
+  FragmentReader(std::span<const spectra::Peak> peaks, const LossList& losses, const FragmentSettings& settings);
+  ~FragmentReader();
+  FragmentReader(const FragmentReader&) = delete;
+  FragmentReader& operator=(const FragmentReader&) = delete;
+
+  Expected<FragmentExplanation> Explain(const PrecursorIon& precursor);
+
+ private:
+  struct Chains;
+  std::span<const spectra::Peak> peaks_;
+  const LossList& losses_;
+  FragmentSettings settings_;
+  std::unique_ptr<Chains> chains_;
+};
 
 }  // namespace velmora::fragments
