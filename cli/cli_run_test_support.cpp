@@ -14,9 +14,13 @@ CliRun RunCli(const QStringList& arguments, const QByteArray& standardInput, con
   process.setProgram(QStringLiteral(VELMORA_CLI_PATH));
   process.setArguments(arguments);
   if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
+  return RunProcess(process, "velmora-cli", standardInput);
+}
+
+CliRun RunProcess(QProcess& process, const char* what, const QByteArray& standardInput) {
   process.start();
   if (!process.waitForStarted()) {
-    ADD_FAILURE() << "velmora-cli did not start: " << process.errorString().toStdString();
+    ADD_FAILURE() << what << " did not start: " << process.errorString().toStdString();
     return {};
   }
   if (!standardInput.isEmpty()) process.write(standardInput);

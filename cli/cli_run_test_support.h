@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QProcess;
+
 namespace velmora::cli::testing {
 
 struct CliRun {
@@ -20,6 +22,10 @@ struct CliRun {
 // waits for it to end, in the working folder when one is given. A program
 // that does not end normally gives -1.
 CliRun RunCli(const QStringList& arguments, const QByteArray& standardInput = {}, const QString& workingFolder = {});
+
+// Starts the process as set up, feeds it the input and waits for it to end;
+// what names it says what did not start.
+CliRun RunProcess(QProcess& process, const char* what, const QByteArray& standardInput = {});
 
 // The lines as the program prints them: each followed by LF, as UTF-8.
 QByteArray PrintedLines(const QStringList& lines);

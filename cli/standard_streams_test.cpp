@@ -29,18 +29,7 @@ CliRun RunRedirected(const QString& shellText, const QStringList& arguments, con
   process.setProgram(QStringLiteral("/bin/sh"));
   process.setArguments(QStringList{"-c", "exec \"$0\" \"$@\" " + shellText, QStringLiteral(VELMORA_CLI_PATH)} +
                        arguments);
-  process.start();
-  if (!process.waitForStarted()) {
-    ADD_FAILURE() << "/bin/sh did not start";
-    return {};
-  }
-  process.closeWriteChannel();
-  process.waitForFinished(-1);
-  CliRun run;
-  run.standardOutput = process.readAllStandardOutput();
-  run.standardError = process.readAllStandardError();
-  run.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return run;
+  return RunProcess(process, "/bin/sh");
 }
 
 struct FailedOutputCase {
