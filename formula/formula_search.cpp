@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace velmora::formula {
 namespace {
@@ -43,12 +44,77 @@ QString HillFormula(const ElementRanges& ranges, std::span<const int> counts) {
   return chemistry::HillNotation(formula);
 }
 
-void RankCandidates(std::vector<FormulaCandidate>& candidates, int top) {
-  std::stable_sort(candidates.begin(), candidates.end(), [](const FormulaCandidate& x, const FormulaCandidate& y) {
+namespace {
+
+bool RanksBefore(const FormulaCandidate& x, const FormulaCandidate& y) {
+  if (x.score != y.score) return x.score > y.score;
+  if (std::abs(x.errorPpm) != std::abs(y.errorPpm)) return std::abs(x.errorPpm) < std::abs(y.errorPpm);
+  return x.formula < y.formula;
+}
+
+// The best `top` candidates as they are found, by the ranking and then by
+// the order found (as the stable ranking of all of them keeps it): a heap
+// whose first is the worst kept. A formula's text is written only when two
+// candidates tie before it.
+class BestCandidates {
+ public:
+  BestCandidates(const ElementRanges& ranges, std::size_t top) : ranges_(ranges), top_(top) {}
+
+  void Offer(FormulaCandidate candidate) {
+    Entry entry{std::move(candidate), found_++};
+    if (kept_.size() < top_) {
+      kept_.push_back(std::move(entry));
+      std::push_heap(kept_.begin(), kept_.end(), Worse());
+      return;
+    }
+    if (!Before(entry, kept_.front())) return;
+    std::pop_heap(kept_.begin(), kept_.end(), Worse());
+    kept_.back() = std::move(entry);
+    std::push_heap(kept_.begin(), kept_.end(), Worse());
+  }
+
+  std::vector<FormulaCandidate> Take() {
+    std::sort(kept_.begin(), kept_.end(), [this](Entry& a, Entry& b) { return Before(a, b); });
+    std::vector<FormulaCandidate> best;
+    for (Entry& entry : kept_) best.push_back(std::move(entry.candidate));
+    return best;
+  }
+
+ private:
+  struct Entry {
+    FormulaCandidate candidate;
+    std::size_t order;
+  };
+  void Name(FormulaCandidate& candidate) const {
+    if (candidate.formula.isEmpty()) candidate.formula = HillFormula(ranges_, candidate.counts);
+  }
+  bool Before(Entry& a, Entry& b) const {
+    const FormulaCandidate& x = a.candidate;
+    const FormulaCandidate& y = b.candidate;
     if (x.score != y.score) return x.score > y.score;
     if (std::abs(x.errorPpm) != std::abs(y.errorPpm)) return std::abs(x.errorPpm) < std::abs(y.errorPpm);
-    return x.formula < y.formula;
-  });
+    Name(a.candidate);
+    Name(b.candidate);
+    if (x.formula != y.formula) return x.formula < y.formula;
+    return a.order < b.order;
+  }
+  // The heap's order: the better one is the lesser, so the worst comes first.
+  struct Order {
+    const BestCandidates* self;
+    bool operator()(Entry& a, Entry& b) const { return self->Before(a, b); }
+  };
+  Order Worse() const { return Order{this}; }
+
+  const ElementRanges& ranges_;
+  std::size_t top_;
+  std::size_t found_ = 0;
+  std::vector<Entry> kept_;
+};
+
+}  // namespace
+
+void RankCandidates(std::vector<FormulaCandidate>& candidates, int top) {
+  std::stable_sort(candidates.begin(), candidates.end(), RanksBefore);
   if (top > 0 && candidates.size() > static_cast<std::size_t>(top)) candidates.resize(top);
   for (std::size_t i = 0; i < candidates.size(); ++i) candidates[i].rank = static_cast<int>(i) + 1;
 }
@@ -76,7 +142,11 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
   const double massSd = query.tolerance.value / 3;
 
   std::vector<FormulaCandidate> candidates;
+  std::optional<BestCandidates> best;
+  if (query.top > 0) best.emplace(ranges, static_cast<std::size_t>(query.top));
+  bool tooMany = false;
   decomposer.Decompose(neutral, [&](std::span<const int> counts, double mass) {
+    if (tooMany) return;
     const double theoretical = Observable(query, mass);
     if (!query.tolerance.Accepts(query.observed, theoretical)) return;
     if (rules.FirstBroken(counts)) return;
@@ -109,10 +179,23 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
       candidate.isotopeScore = candidate.isotopeScore.value_or(0) + score;
       candidate.score += score;
     }
-    candidates.push_back(std::move(candidate));
+    if (best) {
+      best->Offer(std::move(candidate));
+    } else if (candidates.size() == query.mostAll) {
+      tooMany = true;
+    } else {
+      candidates.push_back(std::move(candidate));
+    }
   });
-
-  for (FormulaCandidate& candidate : candidates) candidate.formula = HillFormula(ranges, candidate.counts);
+  if (tooMany) {
+    return Failure{QStringLiteral("the window holds more than %1 formulas that pass the rules, too many to rank them "
+                                  "all: narrow the tolerance or the element ranges, or keep only the best")
+                       .arg(query.mostAll),
+                   FailureKind::kRefused};
+  }
+  if (best) candidates = best->Take();
+  for (FormulaCandidate& candidate : candidates)
+    if (candidate.formula.isEmpty()) candidate.formula = HillFormula(ranges, candidate.counts);
   RankCandidates(candidates, query.top);
   return candidates;
 }

@@ -46,6 +46,11 @@ struct FormulaQuery {
   std::vector<IonEnvelope> moreIons;
   IsotopeScoring scoring;
   int top = 20;  // 0 for all
+  // With top 0, a window of more candidates (that pass the rules) than this
+  // is refused: each takes a few hundred bytes. With a top, only that many
+  // are held at any time, however many the window holds.
+  std::size_t mostAll = kMostAllCandidates;
+  static constexpr std::size_t kMostAllCandidates = 1'000'000;
 };
 
 struct FormulaCandidate {

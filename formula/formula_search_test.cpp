@@ -218,5 +218,63 @@ TEST(HillFormula, CarbonFirstThenHydrogenThenAlphabetical) {
   EXPECT_EQ(HillFormula(ranges, std::vector<int>{0, 0, 1, 0, 0, 0, 1}).toStdString(), "BrH");
 }
 
+// The best few kept as they are found are the first few of the whole
+// ranking, in its order, ties included (a nominal tolerance of 0.5 Da gives
+// many equal errors).
+struct TopCase {
+  const char* name;
+  double observed;
+  double tolerance;
+  chemistry::Tolerance::Unit unit;
+  int top;
+};
+void PrintTo(const TopCase& c, std::ostream* out) { *out << c.name; }
+
+class TopOfTheRanking : public testing::TestWithParam<TopCase> {};
+
+TEST_P(TopOfTheRanking, IsTheStartOfTheWholeRanking) {
+  const TopCase& c = GetParam();
+  FormulaQuery query;
+  query.observed = c.observed;
+  query.tolerance = {c.tolerance, c.unit};
+  query.rules = RuleSet::None();
+  query.top = 0;
+  const auto all = FindFormulas(Default(), query);
+  query.top = c.top;
+  const auto best = FindFormulas(Default(), query);
+  ASSERT_TRUE(all.ok() && best.ok());
+  ASSERT_GT(all->size(), static_cast<std::size_t>(c.top));
+  ASSERT_EQ(best->size(), static_cast<std::size_t>(c.top));
+  for (std::size_t i = 0; i < best->size(); ++i) {
+    EXPECT_EQ((*best)[i].formula, (*all)[i].formula) << "rank " << i + 1;
+    EXPECT_EQ((*best)[i].rank, (*all)[i].rank);
+    EXPECT_EQ((*best)[i].score, (*all)[i].score);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TopOfTheRanking,
+    testing::Values(TopCase{"Ppm", 500.2, 20, chemistry::Tolerance::Unit::kPpm, 5},
+                    TopCase{"OneOfMany", 300.1, 50, chemistry::Tolerance::Unit::kPpm, 1},
+                    TopCase{"NominalTies", 180, 0.5, chemistry::Tolerance::Unit::kDalton, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every candidate asked for in a window of more than the most: refused,
+// while the best of the same window are given.
+TEST(FindFormulas, AllOfTooManyIsRefused) {
+  FormulaQuery query;
+  query.observed = 500;
+  query.tolerance = {0.5, chemistry::Tolerance::Unit::kDalton};
+  query.rules = RuleSet::None();
+  query.top = 0;
+  query.mostAll = 10;
+  const auto all = FindFormulas(Default(), query);
+  ASSERT_FALSE(all.ok());
+  EXPECT_EQ(all.failure().kind, FailureKind::kRefused);
+  EXPECT_TRUE(all.message().startsWith(u"the window holds more than 10 formulas")) << all.message().toStdString();
+  query.top = 3;
+  EXPECT_EQ(FindFormulas(Default(), query)->size(), 3u);
+}
+
 }  // namespace
 }  // namespace velmora::formula
