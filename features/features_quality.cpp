@@ -167,36 +167,8 @@ std::vector<Scenario> Scenarios() {
                      b.Add(c);
                    }
                  }});
-  all.push_back({"isomers 3-10 s apart", true, base, [](SyntheticRunBuilder& b, const RunShape&) {
-                   const std::vector<std::pair<const char*, const char*>> pairs = {
-                       {"leucine", "isoleucine"}, {"glucose", "fructose"}, {"citric acid", "isocitric acid"},
-                       {"codeine", "hydrocodone"}, {"morphine", "hydromorphone"}, {"testosterone", "dehydroepiandrosterone"}};
-                   auto& random = b.Random();
-                   for (int round = 0; round < 3; ++round) {
-                     for (const auto& [first, second] : pairs) {
-                       const auto find = [](const char* name) {
-                         for (const RunCompound& c : RunCompounds())
-                           if (std::string(c.name) == name) return c;
-                         return RunCompounds()[0];
-                       };
-                       const double apart = std::uniform_real_distribution<double>(3, 10)(random);
-                       ElutingCompound a = b.Draw(find(first), 1, 2, 5e4, 1e7);
-                       a.fwhm = apart / std::uniform_real_distribution<double>(1.5, 2.0)(random);
-                       a.rt = 30 + round * 180 + std::uniform_real_distribution<double>(0, 140)(random);
-                       ElutingCompound c = b.Draw(find(second), 1, 2, 5e4, 1e7);
-                       c.fwhm = a.fwhm;
-                       c.rt = a.rt + apart;
-                       // Within a factor of three of each other: a much smaller
-                       // isomer on the flank of the other is a shoulder, with no
-                       // valley to cut at.
-                       c.height = a.height * std::exp(std::uniform_real_distribution<double>(-1.1, 1.1)(random));
-                       // One polarity's ions for both, so that the pair shares its m/z.
-                       c.ions = a.ions;
-                       b.Add(a);
-                       b.Add(c);
-                     }
-                   }
-                 }});
+  all.push_back({"isomers 3-10 s apart", true, base,
+                 [](SyntheticRunBuilder& b, const RunShape&) { AddIsomerPairs(b); }});
   all.push_back({"unrelated ions 2-8 ppm apart", true, base, [](SyntheticRunBuilder& b, const RunShape&) {
                    auto& random = b.Random();
                    for (int i = 0; i < 20; ++i) {

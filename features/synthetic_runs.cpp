@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace velmora::features {
 
@@ -334,6 +336,33 @@ Expected<void> WriteTruth(const QString& path, const std::vector<IonTruth>& trut
                   .arg(ion.isotopeMz.size()));
   }
   return out.Commit();
+}
+
+void AddIsomerPairs(SyntheticRunBuilder& b) {
+  const std::vector<std::pair<const char*, const char*>> pairs = {
+      {"leucine", "isoleucine"}, {"glucose", "fructose"}, {"citric acid", "isocitric acid"},
+      {"codeine", "hydrocodone"}, {"morphine", "hydromorphone"}, {"testosterone", "dehydroepiandrosterone"}};
+  const auto find = [](const char* name) {
+    for (const RunCompound& c : RunCompounds())
+      if (std::string(c.name) == name) return c;
+    return RunCompounds()[0];
+  };
+  auto& random = b.Random();
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [first, second] : pairs) {
+      const double apart = std::uniform_real_distribution<double>(3, 10)(random);
+      ElutingCompound a = b.Draw(find(first), 1, 2, 5e4, 1e7);
+      a.fwhm = apart / std::uniform_real_distribution<double>(1.5, 2.0)(random);
+      a.rt = 30 + round * 180 + std::uniform_real_distribution<double>(0, 140)(random);
+      ElutingCompound c = b.Draw(find(second), 1, 2, 5e4, 1e7);
+      c.fwhm = a.fwhm;
+      c.rt = a.rt + apart;
+      c.height = a.height * std::exp(std::uniform_real_distribution<double>(-1.1, 1.1)(random));
+      c.ions = a.ions;
+      b.Add(a);
+      b.Add(c);
+    }
+  }
 }
 
 }  // namespace velmora::features

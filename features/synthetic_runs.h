@@ -107,6 +107,12 @@ class SyntheticRunBuilder {
   std::vector<IonTruth> truth_;
 };
 
+// Six pairs of isomers (one m/z each) drawn for each of three rounds of
+// 180 s: 3 to 10 s apart, of one width, within a factor of three of each
+// other in height (a much smaller isomer on the flank of the other is a
+// shoulder, with no valley to cut at), with one polarity's ions for both.
+void AddIsomerPairs(SyntheticRunBuilder& builder);
+
 // The run as an indexed mzML with 64-bit arrays, as the spectra library and
 // OpenMS read it; through a result file, so a failed write leaves nothing.
 Expected<void> WriteMzMl(const QString& path, const std::vector<spectra::Spectrum>& scans);
