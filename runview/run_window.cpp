@@ -338,6 +338,15 @@ void RunWindow::SetStatus(const QString& text) {
   emit statusChanged(text);
 }
 
+void RunWindow::Refuse(const QString& text) {
+  ++refusals_;
+  SetStatus(text);
+}
+
+void RunWindow::SayFound(const QString& text, int said) {
+  if (said == refusals_) SetStatus(text);
+}
+
 void RunWindow::closeEvent(QCloseEvent* event) {
   closing_ = true;
   CancelWork();

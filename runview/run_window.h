@@ -110,10 +110,10 @@ class RunWindow : public QMainWindow {
 
   void ChooseAndOpenRun();
   void OpenRunHere(const QStringList& paths);
-  void OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& path);
-  void OnScanRead(QFutureWatcher<ScanResult>* watcher, int job);
-  void OnAnswerFound(QFutureWatcher<AnswerResult>* watcher, int job);
-  void ShowAnswer(std::shared_ptr<const RunAnswer> answer);
+  void OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& path, int said);
+  void OnScanRead(QFutureWatcher<ScanResult>* watcher, int job, int said);
+  void OnAnswerFound(QFutureWatcher<AnswerResult>* watcher, int job, int said);
+  void ShowAnswer(std::shared_ptr<const RunAnswer> answer, int said);
   void OnFeatureChosen();
   void OnGroupChosen();
   void DrawGroup(int group);
@@ -126,6 +126,13 @@ class RunWindow : public QMainWindow {
   void ExportText(const QString& what, const QString& extension, QString (*text)(const RunAnswer&));
   QString SuggestedPath(const QString& what, const QString& extension) const;
   void SetStatus(const QString& text);
+  // Names a file or setting that cannot be used. What work begun before
+  // says when it ends does not replace it: the refusal stays said.
+  void Refuse(const QString& text);
+  // Says what a piece of work begun when refusals() was `said` found, unless
+  // a refusal has been said since.
+  void SayFound(const QString& text, int said);
+  int refusals() const { return refusals_; }
   template <class T>
   void Track(const QFuture<T>& future);
 
@@ -176,6 +183,7 @@ class RunWindow : public QMainWindow {
   std::vector<QAction*> answerActions_;
   // Every worker started, so that the window waits for each before it goes.
   std::vector<QFuture<void>> workers_;
+  int refusals_ = 0;  // refusals said so far
   bool syncingSelection_ = false;
   bool closing_ = false;
 };

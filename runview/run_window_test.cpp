@@ -121,16 +121,12 @@ TEST_F(RunWindowTest, TheChromatogramZoomsAndPansAsTheSpectrumPlotDoes) {
 TEST_F(RunWindowTest, ABadToleranceIsNamedAndTheScanShownStays) {
   auto window = OpenShortRun();
   const viewer::SharedAnswer before = window->scanExplanation();
-  QSignalSpy status(window.get(), &RunWindow::statusChanged);
+  // The refusal stays said once every piece of work, the features of the
+  // opening among them, has ended.
+  QSignalSpy ended(window.get(), &RunWindow::workEnded);
   FindControl<QLineEdit>(window.get(), "txtRunTolerance")->setText(QStringLiteral("10"));
-  // The features of the run may still be found and said before or after it.
-  const auto named = [&status] {
-    for (const QList<QVariant>& said : status)
-      if (said.front().toString().startsWith(QStringLiteral("Tolerance: "))) return true;
-    return false;
-  };
-  for (int said = 0; said < 3 && !named(); ++said) ASSERT_TRUE(status.wait(5000)) << window->statusText().toStdString();
-  EXPECT_TRUE(named()) << window->statusText().toStdString();
+  ASSERT_TRUE(ended.wait(30000)) << window->statusText().toStdString();
+  EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Tolerance: "))) << window->statusText().toStdString();
   EXPECT_EQ(window->scanExplanation(), before);
   window->close();
 }

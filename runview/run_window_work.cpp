@@ -71,9 +71,11 @@ void RunWindow::OpenRun(const QString& path) {
   readingPath_ = path;
   auto* watcher = new QFutureWatcher<ScansResult>(this);
   reading_ = watcher;
-  connect(watcher, &QFutureWatcher<ScansResult>::finished, this, [this, watcher, path] { OnRunRead(watcher, path); });
-  connect(watcher, &QFutureWatcher<ScansResult>::progressValueChanged, this, [this, path](int scans) {
-    if (!closing_) SetStatus(QStringLiteral("Reading %1: %2 MS1 scans ...").arg(QFileInfo(path).fileName()).arg(scans));
+  const int said = refusals();
+  connect(watcher, &QFutureWatcher<ScansResult>::finished, this,
+          [this, watcher, path, said] { OnRunRead(watcher, path, said); });
+  connect(watcher, &QFutureWatcher<ScansResult>::progressValueChanged, this, [this, path, said](int scans) {
+    if (!closing_) SayFound(QStringLiteral("Reading %1: %2 MS1 scans ...").arg(QFileInfo(path).fileName()).arg(scans), said);
   });
   const qint64 keep = keepScansUpTo_;
   const QFuture<ScansResult> future = QtConcurrent::run([path, stop, keep](QPromise<ScansResult>& promise) {
@@ -91,7 +93,7 @@ void RunWindow::OpenRun(const QString& path) {
   UpdateBusy();
 }
 
-void RunWindow::OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& path) {
+void RunWindow::OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& path, int said) {
   if (watcher == reading_) reading_ = nullptr;
   watcher->deleteLater();
   const bool stopped = stopReading_ && stopReading_->load();
@@ -102,15 +104,15 @@ void RunWindow::OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& p
     return;
   }
   ScansResult result = watcher->future().result();
-  if (!result) {
-    SetStatus(result.message());
+ if (!result) {
+    Refuse(result.message());
     return;
   }
   run_ = std::make_shared<const RunScans>(std::move(result).value());
   scanTable_ = std::shared_ptr<const std::vector<features::ScanSummary>>(run_, &run_->scans);
   scan_.reset();
   scanRow_ = -1;
-  ShowAnswer(nullptr);
+  ShowAnswer(nullptr, said);
   setWindowTitle(QStringLiteral("%1 - Run - Velmora").arg(QFileInfo(path).fileName()));
   chromatogram_->SetScans(scanTable_);
   spectrumPlot_->SetExplanation(nullptr, -1);
@@ -124,7 +126,7 @@ void RunWindow::OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& p
   if (run_->otherSpectra > 0) message += QStringLiteral(", %1 other spectra").arg(run_->otherSpectra);
   if (!run_->skipped.empty())
     message += QStringLiteral("; %1 skipped (%2)").arg(run_->skipped.size()).arg(run_->skipped.front().message);
-  SetStatus(message + QLatin1Char('.'));
+  SayFound(message + QLatin1Char('.'), said);
   emit runShown();
   // The most intense scan is a good first one to look at.
   int top = 0;
@@ -149,10 +151,11 @@ void RunWindow::ShowScan(int row) {
   const QString place = spectra::SpectrumPlace(run_->path, description.index, QString());
   auto request = viewer::ReadRequest(ExplanationSettings(), description, place);
   if (!request) {
-    SetStatus(request.message());
+    Refuse(request.message());
     return;
   }
   const int job = ++scanJob_;
+  const int said = refusals();
   auto* watcher = new QFutureWatcher<ScanResult>(this);
   if (scanReading_) {
     // The older scan's answer is no longer wanted; it finishes on its own.
@@ -160,7 +163,7 @@ void RunWindow::ShowScan(int row) {
     connect(scanReading_, &QFutureWatcher<ScanResult>::finished, scanReading_, &QObject::deleteLater);
   }
   scanReading_ = watcher;
-  connect(watcher, &QFutureWatcher<ScanResult>::finished, this, [this, watcher, job] { OnScanRead(watcher, job); });
+  connect(watcher, &QFutureWatcher<ScanResult>::finished, this, [this, watcher, job, said] { OnScanRead(watcher, job, said); });
   const QFuture<ScanResult> future = QtConcurrent::run([run = run_, row, request = *request]() -> ScanResult {
     Expected<spectra::Spectrum> spectrum = RunScan(*run, row);
     if (!spectrum) return spectrum.failure();
@@ -172,14 +175,14 @@ void RunWindow::ShowScan(int row) {
   UpdateBusy();
 }
 
-void RunWindow::OnScanRead(QFutureWatcher<ScanResult>* watcher, int job) {
+void RunWindow::OnScanRead(QFutureWatcher<ScanResult>* watcher, int job, int said) {
   watcher->deleteLater();
   if (watcher == scanReading_) scanReading_ = nullptr;
   UpdateBusy();
   if (closing_ || job != scanJob_) return;
   ScanResult result = watcher->future().result();
   if (!result) {
-    SetStatus(result.message());
+    Refuse(result.message());
     return;
   }
   scan_ = std::make_shared<const viewer::Answer>(std::move(result).value());
@@ -193,7 +196,7 @@ void RunWindow::OnScanRead(QFutureWatcher<ScanResult>* watcher, int job) {
                    .arg(scan_->hypotheses.front().neutralMass, 0, 'f', 4)
                    .arg(scan_->hypotheses.front().ions.join(QStringLiteral(", ")));
   // Why the features shown are not those of the settings stays in view.
-  SetStatus(answerFault_.isEmpty() ? message + QLatin1Char('.') : answerFault_);
+  SayFound(answerFault_.isEmpty() ? message + QLatin1Char('.') : answerFault_, said);
   emit scanShown();
 }
 
@@ -203,7 +206,7 @@ void RunWindow::FindFeatures() {
   if (closing_ || !run_) return;
   auto request = ReadRunRequest(SettingsFromControls());
   if (!request) {
-    SetStatus(request.message());
+    Refuse(request.message());
     return;
   }
   if (computing_) {
@@ -217,9 +220,10 @@ void RunWindow::FindFeatures() {
   auto stop = std::make_shared<std::atomic<bool>>(false);
   stopComputing_ = stop;
   const int job = ++answerJob_;
+  const int said = refusals();
   auto* watcher = new QFutureWatcher<AnswerResult>(this);
   computing_ = watcher;
-  connect(watcher, &QFutureWatcher<AnswerResult>::finished, this, [this, watcher, job] { OnAnswerFound(watcher, job); });
+  connect(watcher, &QFutureWatcher<AnswerResult>::finished, this, [this, watcher, job, said] { OnAnswerFound(watcher, job, said); });
   connect(watcher, &QFutureWatcher<AnswerResult>::progressValueChanged, progress_, &QProgressBar::setValue);
   const QFuture<AnswerResult> future =
       QtConcurrent::run([path = run_->path, request = *request, stop](QPromise<AnswerResult>& promise) {
@@ -236,7 +240,7 @@ void RunWindow::FindFeatures() {
   UpdateBusy();
 }
 
-void RunWindow::OnAnswerFound(QFutureWatcher<AnswerResult>* watcher, int job) {
+void RunWindow::OnAnswerFound(QFutureWatcher<AnswerResult>* watcher, int job, int said) {
   if (watcher == computing_) computing_ = nullptr;
   watcher->deleteLater();
   const bool stopped = stopComputing_ && stopComputing_->load();
@@ -249,13 +253,13 @@ void RunWindow::OnAnswerFound(QFutureWatcher<AnswerResult>* watcher, int job) {
   AnswerResult result = watcher->future().result();
   if (!result) {
     answerFault_ = result.message();
-    SetStatus(answerFault_);
+    SayFound(answerFault_, said);
     return;
   }
-  ShowAnswer(std::make_shared<const RunAnswer>(std::move(result).value()));
+  ShowAnswer(std::make_shared<const RunAnswer>(std::move(result).value()), said);
 }
 
-void RunWindow::ShowAnswer(std::shared_ptr<const RunAnswer> answer) {
+void RunWindow::ShowAnswer(std::shared_ptr<const RunAnswer> answer, int said) {
   answer_ = std::move(answer);
   features_ = answer_ ? std::shared_ptr<const std::vector<features::Feature>>(answer_, &answer_->run.features) : nullptr;
   group_ = -1;
@@ -283,12 +287,13 @@ void RunWindow::ShowAnswer(std::shared_ptr<const RunAnswer> answer) {
   groupTable_->resizeColumnsToContents();
   const int features = static_cast<int>(answer_->run.features.size());
   const int groups = static_cast<int>(answer_->grouping.groups.size());
-  SetStatus(QStringLiteral("%1: %2 %3 in %4 %5.")
+  SayFound(QStringLiteral("%1: %2 %3 in %4 %5.")
                 .arg(QFileInfo(answer_->run.file).fileName())
                 .arg(features)
                 .arg(features == 1 ? "feature" : "features")
                 .arg(groups)
-                .arg(groups == 1 ? "group" : "groups"));
+                .arg(groups == 1 ? "group" : "groups"),
+           said);
   emit answerShown();
 }
 
@@ -351,7 +356,7 @@ void RunWindow::OnFilterChanged() {
   auto filter = ParseFeatureFilter(featureFilter_->text());
   if (!filter) {
     // The rows of the last filter that read stay.
-    SetStatus(filter.message());
+    Refuse(filter.message());
     return;
   }
   featureProxy_->SetFilter(std::move(filter).value());
@@ -370,7 +375,7 @@ void RunWindow::Recompute() {
     if (auto request = ReadRunRequest(SettingsFromControls()); !request) {
       // Said once, and nothing redone: the scan shown and the features stay
       // as the last settings that read made them.
-      SetStatus(request.message());
+      Refuse(request.message());
     } else {
       if (scanRow_ >= 0) ShowScan(scanRow_);
       FindFeatures();
