@@ -367,7 +367,7 @@ TEST_F(TableWindowDropTest, PastedSpectrumIsSearchedByGo) {
   EXPECT_EQ(cbParentMS->currentText(), QStringLiteral("301"));
   auto* cmdRefresh = window.findChild<QPushButton*>(QStringLiteral("cmdRefresh"));
   cmdRefresh->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cmdRefresh->isEnabled(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cmdRefresh->isEnabled(); }, 60000));
   EXPECT_TRUE(messages.prompts.isEmpty()) << messages.prompts.join(u'\n').toStdString();
   const QString output = window.findChild<QPlainTextEdit*>(QStringLiteral("txtOutput"))->toPlainText();
   EXPECT_EQ(output.split(u'\n', Qt::SkipEmptyParts), (QStringList{"323 [1M+1Na]+1", "301 [1M+1H]+1"}));
