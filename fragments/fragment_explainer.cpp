@@ -267,27 +267,36 @@ Expected<FragmentExplanation> FragmentReader::Explain(const PrecursorIon& precur
   // loss, the smallest such step: that fragment's chain and the loss, or an
   // empty optional when the fragment has no chain; nothing when no chosen
   // fragment leads to it.
+  Counts up(counts.size(), 0);
   const auto fromHeavier = [&](const Candidate& c) -> std::optional<std::optional<std::vector<int>>> {
-    std::optional<std::optional<std::vector<int>>> best;
+    if (heavier.empty()) return std::nullopt;
+    const std::optional<std::vector<int>>* found = nullptr;
+    std::size_t foundLoss = 0;
     double bestStep = 0;
     for (std::size_t i = 0; i < precursor.losses.size(); ++i) {
-      Counts up = c.counts;
-      for (std::size_t e = 0; e < up.size(); ++e) up[e] += precursor.losses[i][e];
+      // Only a subformula of the precursor can have been chosen.
+      bool within = true;
+      for (std::size_t e = 0; e < up.size() && within; ++e) {
+        up[e] = c.counts[e] + precursor.losses[i][e];
+        within = up[e] <= counts[e];
+      }
+      if (!within) continue;
       const auto it = heavier.find(up);
       if (it == heavier.end()) continue;
       const double step = precursor.masses[i];
-      if (best && step >= bestStep) continue;
+      if (found && step >= bestStep) continue;
       bestStep = step;
-      if (!it->second) {
-        best.emplace();
-        continue;
-      }
-      std::vector<int> chain = *it->second;
-      chain.push_back(precursor.positions[i]);
-      best = std::optional<std::vector<int>>(std::move(chain));
+      found = &it->second;
+      foundLoss = i;
     }
-    return best;
+    if (!found) return std::nullopt;
+    if (!*found) return std::optional<std::vector<int>>();
+    std::vector<int> chain = **found;
+    chain.push_back(precursor.positions[foundLoss]);
+    return std::optional<std::vector<int>>(std::move(chain));
   };
+  Counts difference(chains_->elements.size(), 0);
+  std::vector<char> stepsDown;  // per candidate of the peak: a heavier chosen fragment leads to it
   for (auto it = fragmentPeaks.rbegin(); it != fragmentPeaks.rend(); ++it) {
     const std::size_t k = *it;
     const std::vector<Candidate>& list = candidates[k];
@@ -296,14 +305,17 @@ Expected<FragmentExplanation> FragmentReader::Explain(const PrecursorIon& precur
     // fragment where one leads to it.
     const Candidate* best = nullptr;
     std::optional<std::vector<int>> chain;
-    for (const Candidate& c : list) {
+    stepsDown.assign(list.size(), 0);
+    for (std::size_t n = 0; n < list.size(); ++n) {
+      const Candidate& c = list[n];
       std::optional<std::vector<int>> own;
       const auto step = fromHeavier(c);
+      stepsDown[n] = step ? 1 : 0;
       if (step && *step) own = **step;
       else {
         // The difference over the loss elements: none where the fragment
         // lacks an element that no loss holds.
-        Counts difference(chains_->elements.size(), 0);
+        std::fill(difference.begin(), difference.end(), 0);
         bool reachable = true;
         for (std::size_t e = 0; e < counts.size(); ++e) {
           const int lost = counts[e] - c.counts[e];
@@ -320,8 +332,8 @@ Expected<FragmentExplanation> FragmentReader::Explain(const PrecursorIon& precur
     }
     bool chained = best != nullptr;
     if (!best) {  // rule 3
-      for (const Candidate& c : list)
-        if (fromHeavier(c) && (!best || closer(k, c, *best))) best = &c;
+      for (std::size_t n = 0; n < list.size(); ++n)
+        if (stepsDown[n] && (!best || closer(k, list[n], *best))) best = &list[n];
       chained = best != nullptr;
     }
     if (!best) {  // rule 4

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numeric>
+#include <queue>
 
 namespace velmora::fragments {
 namespace {
@@ -67,9 +69,29 @@ Expected<ProductIonAnswer> ExplainWithFragments(const spectra::Spectrum& spectru
 
   std::vector<std::vector<formula::FormulaCandidate>> candidates(explanation.hypotheses.size());
   FragmentCache cache;  // of this spectrum's peaks, losses and settings
-  for (std::size_t h = 0; h < explanation.hypotheses.size(); ++h) {
+  // A fragment score is never above 0, so a hypothesis whose score before
+  // its fragments stays below the shown ones' scores after theirs can never
+  // be shown: it is left out unscored. The hypotheses are weighed from the
+  // highest score before fragments down, keeping the best `top` after.
+  std::vector<std::size_t> byPrior(explanation.hypotheses.size());
+  std::iota(byPrior.begin(), byPrior.end(), std::size_t{0});
+  std::stable_sort(byPrior.begin(), byPrior.end(), [&](std::size_t a, std::size_t b) {
+    return explanation.hypotheses[a].score > explanation.hypotheses[b].score;
+  });
+  const std::size_t shownCount = static_cast<std::size_t>(std::max(1, request.top));
+  std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> best;  // the best keys so far
+  std::vector<char> leftOut(explanation.hypotheses.size(), 0);
+  for (const std::size_t h : byPrior) {
     explain::Hypothesis& hypothesis = explanation.hypotheses[h];
     if (hypothesis.rows.empty()) continue;
+    if (best.size() == shownCount && ScoreKey(hypothesis.score) < best.top()) {
+      leftOut[h] = 1;
+      continue;
+    }
+    const auto keep = [&] {
+      best.push(ScoreKey(hypothesis.score));
+      if (best.size() > shownCount) best.pop();
+    };
     const explain::PeakRow& precursorRow = hypothesis.rows.front();
     const chemistry::IonSpecies& ion = request.ions[precursorRow.ion].species;
     const double precursorMz = explanation.peaks[precursorRow.peak].mz;
@@ -96,6 +118,7 @@ Expected<ProductIonAnswer> ExplainWithFragments(const spectra::Spectrum& spectru
       for (const spectra::Peak& peak : explanation.peaks)
         fragmentPeaks = fragmentPeaks || (peak.mz < precursorMz - request.tolerance.AbsoluteAt(precursorMz) && peak.intensity > 0);
       if (fragmentPeaks) hypothesis.score -= kExplainedWeight;
+      keep();
       continue;
     }
     hypothesis.score += *list.front().fragmentScore;
@@ -103,10 +126,12 @@ Expected<ProductIonAnswer> ExplainWithFragments(const spectra::Spectrum& spectru
         FragmentRows(CandidateFragments(*ranges, list.front(), product, losses, fragmentSettings, &cache));
     hypothesis.explainedPeaks = 1 + static_cast<int>(std::count_if(
         hypothesis.fragments.begin(), hypothesis.fragments.end(), [](const explain::FragmentRow& r) { return r.isotope == 0; }));
+    keep();
   }
 
-  std::vector<std::size_t> order(explanation.hypotheses.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::vector<std::size_t> order;
+  for (std::size_t h = 0; h < explanation.hypotheses.size(); ++h)
+    if (!leftOut[h]) order.push_back(h);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     const explain::Hypothesis& x = explanation.hypotheses[a];
     const explain::Hypothesis& y = explanation.hypotheses[b];
