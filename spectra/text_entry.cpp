@@ -29,6 +29,13 @@ void TextEntry::Keep(QByteArrayView key, QByteArrayView value) {
 }
 
 bool TextEntry::AddPeak(QByteArrayView text, int line) {
+  // A spectrum already refused keeps no more peaks: an endless one ends here.
+  if (!outcome_) return false;
+  if (spectrum_.peaks.size() == kMostPeaksPerSpectrum) {
+    Fault(line, QStringLiteral("more than %1 peaks, more than any spectrum has").arg(kMostPeaksPerSpectrum));
+    spectrum_.peaks = {};
+    return false;
+  }
   QByteArrayView fields[3];
   const int n = SplitFields(text, fields, 3);
   Peak peak;
