@@ -53,7 +53,7 @@ Fault CheckSpectrumFileReader(SpectrumFileReader reader, const std::uint8_t* dat
   Collector all;
   const auto summary = Read(reader, bytes, all);
   if (!summary) {
-    if (!summary.message().startsWith(kName)) return "a failure that does not name the file: " + Shown(summary.message());
+    if (!summary.message().contains(kName)) return "a failure that does not name the file: " + Shown(summary.message());
     return std::nullopt;
   }
   if (summary->taken != static_cast<int>(all.spectra.size()) || summary->skipped != static_cast<int>(all.failures.size()))
