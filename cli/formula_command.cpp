@@ -25,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace velmora::cli {
 namespace {
@@ -69,6 +70,22 @@ std::optional<int> WholeNumber(const std::string& argument, int lowest) {
   return value;
 }
 
+// A search for every candidate (--top 0) whose window holds more than are
+// listed whole, said with the options that narrow it.
+QString TooManyCandidates(const QString& where) {
+  return QStringLiteral("--top: 0 lists every candidate, at most %1, and more formulas lie in the window%2: give "
+                        "--top N for the best N, a smaller --tolerance or narrower --elements")
+      .arg(formula::FormulaQuery::kMostAllCandidates)
+      .arg(where);
+}
+
+// The fault of a failed search: the window too full to list whole, or the
+// option of the observed value.
+CommandOutcome SearchFault(const char* observedOption, const Failure& failure) {
+  if (failure.kind == FailureKind::kRefused) return Refusal(TooManyCandidates({}));
+  return OptionFault(observedOption, failure.message);
+}
+
 // One mass of a masses file: its text as written and its value.
 struct ListedMass {
   QString text;
@@ -107,12 +124,13 @@ struct ListedSearch {
 // The rows of one mass as UTF-8: each candidate's row after the mass as
 // written, or the mass alone in a row of empty cells when none fits; in
 // JSON the mass's document, after the comma that ends the one before it.
-// The query was checked on the first mass: what it refuses does not hang on
-// the mass.
-QByteArray ListedRows(const ListedSearch& search, const ListedMass& mass) {
+// The query was checked on the first mass: what it refuses then does not
+// hang on the mass, but a window too full to list whole does.
+Expected<QByteArray> ListedRows(const ListedSearch& search, const ListedMass& mass) {
   formula::FormulaQuery query = search.query;
   query.observed = mass.value;
   auto candidates = formula::FindFormulas(search.decomposer, query);
+  if (!candidates && candidates.failure().kind == FailureKind::kRefused) return candidates.failure();
   std::vector<formula::FormulaCandidate> found = candidates ? std::move(*candidates) : std::vector<formula::FormulaCandidate>{};
   if (search.library) {
     for (formula::FormulaCandidate& candidate : found) {
@@ -152,8 +170,10 @@ QByteArray ListedRows(const ListedSearch& search, const ListedMass& mass) {
 // millisecond or more.
 constexpr std::size_t kMassBatch = 16;
 
-void SearchListedMasses(const ListedSearch& search, const std::vector<ListedMass>& masses, int jobs,
-                        HeldOutput& output) {
+// Fails, naming the first mass whose search failed; the output then holds
+// part of the rows and is not to be shown.
+Expected<void> SearchListedMasses(const ListedSearch& search, const std::vector<ListedMass>& masses, int jobs,
+                                  HeldOutput& output) {
   using Batch = std::pair<std::size_t, std::size_t>;  // the masses from, to
   const char separator = search.format == ReportFormat::kCsv ? ',' : '\t';
   if (search.format == ReportFormat::kJson) {
@@ -165,23 +185,37 @@ void SearchListedMasses(const ListedSearch& search, const std::vector<ListedMass
                            .toUtf8());
   }
   bool first = true;
-  OrderedWork<Batch, QByteArray> workers(
+  std::optional<Failure> failed;
+  OrderedWork<Batch, Expected<QByteArray>> workers(
       jobs,
-      [&](Batch batch) {
+      [&](Batch batch) -> Expected<QByteArray> {
         QByteArray rows;
-        for (std::size_t i = batch.first; i < batch.second; ++i) rows += ListedRows(search, masses[i]);
+        for (std::size_t i = batch.first; i < batch.second; ++i) {
+          auto mass = ListedRows(search, masses[i]);
+          if (!mass)
+            return Failure{QStringLiteral(" of mass %1 (\"%2\")").arg(i + 1).arg(masses[i].text.left(40)),
+                           mass.failure().kind};
+          rows += *mass;
+        }
         return rows;
       },
-      [&](const QByteArray& rows) {
+      [&](const Expected<QByteArray>& rows) {
+        if (failed) return;
+        if (!rows) {
+          failed = rows.failure();
+          return;
+        }
         // The first JSON document has no comma before it.
-        output.AddUtf8Lines(first && search.format == ReportFormat::kJson ? QByteArrayView(rows).sliced(2)
-                                                                         : QByteArrayView(rows));
+        output.AddUtf8Lines(first && search.format == ReportFormat::kJson ? QByteArrayView(*rows).sliced(2)
+                                                                         : QByteArrayView(*rows));
         first = false;
       });
-  for (std::size_t from = 0; from < masses.size(); from += kMassBatch)
+  for (std::size_t from = 0; from < masses.size() && !failed; from += kMassBatch)
     workers.Submit(Batch{from, std::min(masses.size(), from + kMassBatch)});
   workers.Finish();
+  if (failed) return *failed;
   if (search.format == ReportFormat::kJson) output.AddUtf8Lines("\n]\n");
+  return {};
 }
 
 CommandOutcome RunFormula(const FormulaOptions& options) {
@@ -329,27 +363,31 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
     extras.compounds = library.has_value();
     about.remove(u"observed");
     query.observed = masses->front().value;
-    if (const auto checked = formula::FindFormulas(*decomposer, query); !checked)
+    if (const auto checked = formula::FindFormulas(*decomposer, query);
+        !checked && checked.failure().kind != FailureKind::kRefused)
       return OptionFault("--masses-file", checked.message());
     const ListedSearch search{*decomposer, query, format, about, extras, library};
     CommandOutcome outcome;
-    SearchListedMasses(search, *masses, *jobs, outcome.output);
+    if (const auto searched = SearchListedMasses(search, *masses, *jobs, outcome.output); !searched)
+      return Refusal(TooManyCandidates(searched.message()));
     return outcome;
   }
-  // With fragments every candidate is scored before the top is taken.
-  const int shown = query.top;
-  if (product) query.top = 0;
-  auto candidates = formula::FindFormulas(*decomposer, query);
-  if (!candidates) return OptionFault(observedOption, candidates.message());
+  // With fragments every candidate is weighed by them before the best are kept.
   formula::CandidateExtras extras;
+  std::optional<fragments::ProductIonSpectrum> productIons;
+  const fragments::FragmentSettings fragmentSettings{query.tolerance, 3};
+  fragments::FragmentCache fragmentReading(false);  // every candidate's precursor is another
   if (product) {
-    const fragments::ProductIonSpectrum spectrum{product->peaks, query.observed, *query.ion};
-    const fragments::FragmentSettings settings{query.tolerance, 3};
-    fragments::ScoreByFragments(*candidates, *ranges, spectrum, losses ? *losses : fragments::ShippedLosses(), settings,
-                                shown);
+    productIons = fragments::ProductIonSpectrum{product->peaks, query.observed, *query.ion};
+    query.alsoScore = [&](formula::FormulaCandidate& candidate) {
+      fragments::AddFragmentScore(candidate, *ranges, *productIons, losses ? *losses : fragments::ShippedLosses(),
+                                  fragmentSettings, &fragmentReading);
+    };
     extras.fragments = true;
     about[u"ms2"] = spectra::SpectrumPlace(ArgumentPath(*options.ms2), product->index, product->title);
   }
+  auto candidates = formula::FindFormulas(*decomposer, query);
+  if (!candidates) return SearchFault(observedOption, candidates.failure());
   if (library) {
     extras.compounds = true;
     for (formula::FormulaCandidate& candidate : *candidates) {
@@ -394,7 +432,10 @@ Subcommand AddFormulaCommand(CLI::App& parent) {
       ->type_name(kFileTypeName);
   command->add_option("--spectrum-index", options->spectrumIndex, "Which spectrum of the file, counting from 1 (default 1).")
       ->type_name("N");
-  command->add_option("--top", options->top, "How many candidates to print (default " + FormulaOptions{}.top + ", 0 for all).")
+  command
+      ->add_option("--top", options->top,
+                   "How many candidates to print (default " + FormulaOptions{}.top + ", 0 for all of them, at most " +
+                       std::to_string(formula::FormulaQuery::kMostAllCandidates) + ").")
       ->type_name("N");
   command->add_option("--ms2", options->ms2,
                       "A product-ion spectrum of the ion (MGF, MSP, MassBank, peak list, mzML, mzXML): every candidate is "

@@ -218,6 +218,24 @@ TEST(FormulaMassesFile, FourJobsGiveTheBytesOfOne) {
   EXPECT_EQ(document.array()[1].toObject()[u"observed"].toDouble(), 103.7);
 }
 
+// Every candidate of each mass: a later mass whose window holds more than
+// are listed refuses the run, naming it, with nothing printed, however many
+// jobs search.
+TEST(FormulaMassesFile, AMassOfTooManyCandidatesRefusesTheRun) {
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const CliRun run = RunCli({"formula", "--masses-file", "-", "--tolerance", "1000ppm", "--elements",
+                               "C0-200H0-400N0-40O0-60", "--rules", "none", "--top", "0", "--jobs", jobs},
+                              "180.0634\n194.0804 3000\n342.1162\n");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(run.standardOutput.isEmpty());
+    EXPECT_EQ(run.standardError,
+              ErrorLines("formula", {"--top: 0 lists every candidate, at most 100000, and more formulas lie in the "
+                                     "window of mass 3 (\"3000\"): give --top N for the best N, a smaller "
+                                     "--tolerance or narrower --elements"}));
+  }
+}
+
 TEST(FormulaMassesFile, EveryMassIsReadBeforeAnyIsSearched) {
   struct Case {
     QByteArray masses;
@@ -288,7 +306,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "--spectrum: \"2\" is no file: --spectrum is the spectrum of the isotope envelope; the spectrum "
                     "of the --ms2 file is chosen with --ms2-spectrum"},
         RefusalCase{"LossesWithoutProductIons", {"--mz", "195.0877", "--ion", "[M+H]+", "--losses", "l.txt"},
-                    "--losses: goes with --ms2"}),
+                    "--losses: goes with --ms2"},
+        RefusalCase{"EveryCandidateOfAWideWindow",
+                    {"--mass", "3000", "--tolerance", "1000ppm", "--elements", "C0-200H0-400N0-40O0-60", "--rules",
+                     "none", "--top", "0"},
+                    "--top: 0 lists every candidate, at most 100000, and more formulas lie in the window: give "
+                    "--top N for the best N, a smaller --tolerance or narrower --elements"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Words outside a fixed set are usage errors of the parser, with the pointer

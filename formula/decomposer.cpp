@@ -35,9 +35,10 @@ constexpr long double kLargestScaledMass = 4e18L;
 struct Decomposer::Search {
   const Decomposer& decomposer;
   MassWindow window;
-  const Visitor& found;
+  const StoppingVisitor& found;
   std::vector<int> shifted;  // counts above each minimum
   std::vector<int> counts;   // the counts handed to the visitor
+  bool stopped = false;      // the visitor wants no more
 
   void Emit() {
     const std::size_t size = shifted.size();
@@ -47,7 +48,7 @@ struct Decomposer::Search {
       mass += counts[i] * decomposer.masses_[i];
     }
     // The exact check that drops what only the widened integer window let in.
-    if (mass >= window.lowest && mass <= window.highest) found(counts, mass);
+    if (mass >= window.lowest && mass <= window.highest && !found(counts, mass)) stopped = true;
   }
 
   void Single(std::int64_t low, std::int64_t high) {
@@ -55,7 +56,7 @@ struct Decomposer::Search {
     const std::int64_t a = decomposer.scaled_[e];
     const std::int64_t first = std::max<std::int64_t>(0, CeilDiv(low, a));
     const std::int64_t last = std::min<std::int64_t>(decomposer.spans_[e], FloorDiv(high, a));
-    for (std::int64_t n = first; n <= last; ++n) {
+    for (std::int64_t n = first; n <= last && !stopped; ++n) {
       shifted[e] = static_cast<int>(n);
       Emit();
     }
@@ -75,7 +76,7 @@ struct Decomposer::Search {
       const std::int64_t rest = t * b;
       const std::int64_t firstN = std::max<std::int64_t>(0, CeilDiv(low - rest, a));
       const std::int64_t lastN = std::min<std::int64_t>(spanA, FloorDiv(high - rest, a));
-      for (std::int64_t n = firstN; n <= lastN; ++n) {
+      for (std::int64_t n = firstN; n <= lastN && !stopped; ++n) {
         shifted[eb] = static_cast<int>(t);
         shifted[ea] = static_cast<int>(n);
         Emit();
@@ -83,7 +84,7 @@ struct Decomposer::Search {
     };
     const std::int64_t width = high - low;
     if (width >= a || lastT - firstT < kFewCounts) {
-      for (std::int64_t t = firstT; t <= lastT; ++t) tryCount(t);
+      for (std::int64_t t = firstT; t <= lastT && !stopped; ++t) tryCount(t);
       return;
     }
     // t*b + n*a lands in [low, high] for some n exactly when the residue of
@@ -92,7 +93,7 @@ struct Decomposer::Search {
     const auto scan = [&](std::int64_t from, std::int64_t to) {
       auto it = std::lower_bound(table.begin(), table.end(), from,
                                  [](const Residue& r, std::int64_t value) { return r.residue < value; });
-      for (; it != table.end() && it->residue <= to; ++it) {
+      for (; it != table.end() && it->residue <= to && !stopped; ++it) {
         if (it->count >= firstT && it->count <= lastT) tryCount(it->count);
       }
     };
@@ -112,7 +113,7 @@ struct Decomposer::Search {
     const std::int64_t mass = decomposer.scaled_[e];
     const std::int64_t first = std::max<std::int64_t>(0, CeilDiv(low - decomposer.restMaximum_[depth], mass));
     const std::int64_t last = std::min<std::int64_t>(decomposer.spans_[e], FloorDiv(high, mass));
-    for (std::int64_t n = first; n <= last; ++n) {
+    for (std::int64_t n = first; n <= last && !stopped; ++n) {
       shifted[e] = static_cast<int>(n);
       Walk(depth + 1, low - n * mass, high - n * mass);
     }
@@ -187,6 +188,13 @@ Decomposer::Decomposer(ElementRanges ranges) : ranges_(std::move(ranges)) {
 }
 
 void Decomposer::Decompose(MassWindow window, const Visitor& found) const {
+  DecomposeWhile(window, [&found](std::span<const int> counts, double mass) {
+    found(counts, mass);
+    return true;
+  });
+}
+
+void Decomposer::DecomposeWhile(MassWindow window, const StoppingVisitor& found) const {
   if (!(window.lowest <= window.highest)) return;
   // Two more units for the rounding of the window ends themselves.
   const double margin = roundingBound_ + 2;
@@ -196,7 +204,7 @@ void Decomposer::Decompose(MassWindow window, const Visitor& found) const {
   if (highScaled < 0 || lowScaled > top) return;
   const std::int64_t low = static_cast<std::int64_t>(std::max(lowScaled, -top)) - scaledBase_;
   const std::int64_t high = static_cast<std::int64_t>(std::min(highScaled, top)) - scaledBase_;
-  Search search{*this, window, found, std::vector<int>(ranges_.size(), 0), std::vector<int>(ranges_.size(), 0)};
+  Search search{*this, window, found, std::vector<int>(ranges_.size(), 0), std::vector<int>(ranges_.size(), 0), false};
   search.Walk(0, low, high);
 }
 

@@ -51,6 +51,10 @@ class Decomposer {
   using Visitor = std::function<void(std::span<const int> counts, double mass)>;
   void Decompose(MassWindow window, const Visitor& found) const;
 
+  // The same until found returns false: no vector is visited after that.
+  using StoppingVisitor = std::function<bool(std::span<const int> counts, double mass)>;
+  void DecomposeWhile(MassWindow window, const StoppingVisitor& found) const;
+
   // The count vectors of Decompose, one after another (ranges().size() each).
   std::vector<int> DecomposeAll(MassWindow window) const;
 

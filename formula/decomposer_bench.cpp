@@ -5,6 +5,9 @@
 //   BM_Candidates/M  the whole candidate search for [M+H]+ of mass M: the
 //                    golden rules, ranking; with /1 also the isotope score
 //                    of every candidate against a 3-peak envelope
+//   BM_WideWindowBest/N  the best N candidates of 3000 Da at 1000 ppm over
+//                    wide ranges (C0-200H0-400N0-40O0-60P0-6S0-6, golden
+//                    rules): millions of formulas in the window, N kept
 // Counters: formulas found per query, formulas per second, table bytes.
 // Run a Release build: out/release/bin/formula_bench.
 
@@ -90,6 +93,21 @@ BENCHMARK(BM_Candidates)
     ->ArgsProduct({{200, 500, 1000, 2000}, {0, 1}})
     ->ArgNames({"M", "isotopes"})
     ->Unit(benchmark::kMicrosecond);
+
+void BM_WideWindowBest(benchmark::State& state) {
+  static const Decomposer decomposer = *Decomposer::Create(*ParseElementRanges(u"C0-200H0-400N0-40O0-60P0-6S0-6"));
+  FormulaQuery query;
+  query.observed = 3000;
+  query.tolerance = {1000, chemistry::Tolerance::Unit::kPpm};
+  query.top = static_cast<int>(state.range(0));
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    kept = FindFormulas(decomposer, query)->size();
+    benchmark::DoNotOptimize(kept);
+  }
+  state.counters["kept"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_WideWindowBest)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::formula

@@ -160,6 +160,27 @@ TEST(Decomposer, TablesDoNotGrowWithQueries) {
   EXPECT_LT(before, 16u * 1024u);
 }
 
+// A visitor that wants no more sees exactly the first vectors of the whole
+// walk, and none after it said so; one that never stops sees them all.
+TEST(Decomposer, StopsWhereTheVisitorSays) {
+  const ElementRanges ranges = Ranges(u"C0-30H0-60N0-5O0-10");
+  const Decomposer decomposer = Make(ranges);
+  const MassWindow window = TheoreticalWindow(400, {200, chemistry::Tolerance::Unit::kPpm});
+  const std::vector<int> all = decomposer.DecomposeAll(window);
+  const std::size_t size = ranges.size();
+  ASSERT_GT(all.size(), 20 * size);
+  EXPECT_EQ(all.size() / size, BruteForce(ranges, window).size());
+  for (const std::size_t wanted : {std::size_t{1}, std::size_t{7}, all.size() / size}) {
+    SCOPED_TRACE(wanted);
+    std::vector<int> seen;
+    decomposer.DecomposeWhile(window, [&](std::span<const int> counts, double) {
+      seen.insert(seen.end(), counts.begin(), counts.end());
+      return seen.size() < wanted * size;
+    });
+    EXPECT_EQ(seen, std::vector<int>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(wanted * size)));
+  }
+}
+
 TEST(Decomposer, RefusesAnEmptyAlphabet) {
   const auto decomposer = Decomposer::Create({});
   ASSERT_FALSE(decomposer.ok());

@@ -145,18 +145,17 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
   std::optional<BestCandidates> best;
   if (query.top > 0) best.emplace(ranges, static_cast<std::size_t>(query.top));
   bool tooMany = false;
-  decomposer.Decompose(neutral, [&](std::span<const int> counts, double mass) {
-    if (tooMany) return;
+  decomposer.DecomposeWhile(neutral, [&](std::span<const int> counts, double mass) {
     const double theoretical = Observable(query, mass);
-    if (!query.tolerance.Accepts(query.observed, theoretical)) return;
-    if (rules.FirstBroken(counts)) return;
+    if (!query.tolerance.Accepts(query.observed, theoretical)) return true;
+    if (rules.FirstBroken(counts)) return true;
     const std::vector<chemistry::AtomCount> atoms = IonAtoms(ranges, counts, query.ion);
     // An ion cannot lose atoms that its molecules do not hold.
-    if (AnyNegative(atoms)) return;
+    if (AnyNegative(atoms)) return true;
     std::vector<std::vector<chemistry::AtomCount>> moreAtoms;
     for (const IonEnvelope& more : query.moreIons) {
       moreAtoms.push_back(IonAtoms(ranges, counts, more.ion));
-      if (AnyNegative(moreAtoms.back())) return;
+      if (AnyNegative(moreAtoms.back())) return true;
     }
     FormulaCandidate candidate;
     candidate.counts.assign(counts.begin(), counts.end());
@@ -179,13 +178,16 @@ Expected<std::vector<FormulaCandidate>> FindFormulas(const Decomposer& decompose
       candidate.isotopeScore = candidate.isotopeScore.value_or(0) + score;
       candidate.score += score;
     }
+    if (query.alsoScore) query.alsoScore(candidate);
     if (best) {
       best->Offer(std::move(candidate));
     } else if (candidates.size() == query.mostAll) {
       tooMany = true;
+      return false;  // the rest of the window cannot change the answer
     } else {
       candidates.push_back(std::move(candidate));
     }
+    return true;
   });
   if (tooMany) {
     return Failure{QStringLiteral("the window holds more than %1 formulas that pass the rules, too many to rank them "

@@ -20,10 +20,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace velmora::formula {
+
+struct FormulaCandidate;
 
 // Another ion of the same molecule with its envelope (peak 0 its
 // monoisotopic ion), as the co-eluting ions of an LC-MS feature group give it.
@@ -47,10 +50,15 @@ struct FormulaQuery {
   IsotopeScoring scoring;
   int top = 20;  // 0 for all
   // With top 0, a window of more candidates (that pass the rules) than this
-  // is refused: each takes a few hundred bytes. With a top, only that many
-  // are held at any time, however many the window holds.
+  // is refused: each takes a few hundred bytes, and its line of the report
+  // as many again, so the most listed stay near 50 MB. With a top, only that
+  // many are held at any time, however many the window holds.
   std::size_t mostAll = kMostAllCandidates;
-  static constexpr std::size_t kMostAllCandidates = 1'000'000;
+  static constexpr std::size_t kMostAllCandidates = 100'000;
+  // A further score of each candidate as it is found, before the best are
+  // kept (the fragments of a product-ion spectrum): it fills the fields it
+  // scores and adds itself to score.
+  std::function<void(FormulaCandidate&)> alsoScore;
 };
 
 struct FormulaCandidate {

@@ -1,5 +1,7 @@
 #include "formula_search.h"
 
+#include "molecular_formula.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,6 +212,68 @@ TEST(RankCandidates, EqualScoresTakeConsecutiveRanksInAStableOrder) {
   ASSERT_EQ(candidates.size(), 2u);
   EXPECT_EQ(candidates[1].formula.toStdString(), "C6H10N2O4");
 }
+
+// Compounds of published monoisotopic mass, observed at that mass: the best
+// few of a search that keeps only them are the first few of the whole list,
+// rank by rank, and the compound is the first of both.
+struct BestFewCase {
+  const char* formula;
+  double observed;  // the published neutral mass, or the m/z of the ion from it
+  const char16_t* ion;  // bracket notation; null for the neutral mass
+  const char16_t* ranges;  // null for the defaults
+  double ppm;
+  const char* envelope;  // the ion's atoms, whose isotope pattern scores them; null for none
+};
+void PrintTo(const BestFewCase& c, std::ostream* out) { *out << c.formula << (c.envelope ? " with its envelope" : ""); }
+
+class KeepsTheBestFew : public ::testing::TestWithParam<BestFewCase> {};
+
+TEST_P(KeepsTheBestFew, AsTheWholeListRanksThem) {
+  const BestFewCase& c = GetParam();
+  const Decomposer decomposer = *Decomposer::Create(*ParseElementRanges(QStringView(c.ranges ? c.ranges : kDefaultElementRanges)));
+  FormulaQuery query;
+  query.observed = c.observed;
+  query.ion = Ion(c.ion);
+  query.tolerance = {c.ppm, chemistry::Tolerance::Unit::kPpm};
+  query.rules = RuleSet::Valence();
+  if (c.envelope) {
+    const chemistry::Formula ionAtoms = *chemistry::ParseFormula(QString::fromUtf8(c.envelope));
+    std::vector<chemistry::AtomCount> atoms;
+    for (const chemistry::ElementCount& e : ionAtoms.Counts()) atoms.push_back({E(e.symbol.c_str()), e.count});
+    Envelope envelope;
+    for (const chemistry::PatternPeak& peak : chemistry::IsotopePattern(atoms, 1)) {
+      if (envelope.size() < 3) envelope.push_back({peak.mz, peak.intensity});
+    }
+    query.envelope = envelope;
+  }
+  query.top = 0;
+  const auto all = FindFormulas(decomposer, query);
+  ASSERT_TRUE(all.ok()) << all.message().toStdString();
+  ASSERT_GT(all->size(), 20u);
+  EXPECT_EQ(all->front().formula.toStdString(), c.formula);
+  for (const int top : {1, 2, 5, 20}) {
+    SCOPED_TRACE(top);
+    query.top = top;
+    const auto best = FindFormulas(decomposer, query);
+    ASSERT_TRUE(best.ok()) << best.message().toStdString();
+    ASSERT_EQ(best->size(), static_cast<std::size_t>(top));
+    for (std::size_t i = 0; i < best->size(); ++i) {
+      EXPECT_EQ((*best)[i].rank, (*all)[i].rank);
+      EXPECT_EQ((*best)[i].formula.toStdString(), (*all)[i].formula.toStdString());
+      EXPECT_EQ((*best)[i].score, (*all)[i].score);
+      EXPECT_EQ((*best)[i].errorPpm, (*all)[i].errorPpm);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compounds, KeepsTheBestFew,
+    ::testing::Values(BestFewCase{"C8H10N4O2", 194.080376, nullptr, nullptr, 50, nullptr},
+                      BestFewCase{"C33H40N2O9", 609.280657, u"[M+H]+", nullptr, 10, nullptr},
+                      BestFewCase{"C10H17N3O6S", 308.091082, u"[M+H]+", nullptr, 20, "C10H18N3O6S"},
+                      BestFewCase{"C62H111N11O12", 1201.841368, nullptr, u"C0-80H0-150N0-15O0-20", 20, nullptr},
+                      BestFewCase{"C66H75Cl2N9O24", 1447.430200, nullptr, u"C0-80H0-100N0-12O0-30Cl0-3", 10, nullptr}),
+    [](const auto& info) { return std::string(info.param.formula) + (info.param.envelope ? "WithEnvelope" : ""); });
 
 TEST(HillFormula, CarbonFirstThenHydrogenThenAlphabetical) {
   const ElementRanges ranges = *ParseElementRanges(u"O0-9Na0-1H0-9Cl0-9C0-9N0-9Br0-9");

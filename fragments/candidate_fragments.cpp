@@ -36,13 +36,13 @@ FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, con
   PrecursorIon precursor{PrecursorAtoms(ranges, candidate.counts, spectrum.ion), spectrum.ion.charge,
                          spectrum.precursorMz};
   // An ion that loses atoms it lacks is refused below, never kept.
-  if (cache && !precursor.atoms.HasNegativeCount()) {
+  if (cache && cache->keeps() && !precursor.atoms.HasNegativeCount()) {
     if (const FragmentExplanation* kept = cache->Find(precursor)) return *kept;
   }
   auto explained = cache ? cache->Reader(spectrum.peaks, losses, settings).Explain(precursor)
                          : ExplainFragments(spectrum.peaks, precursor, losses, settings);
   if (explained) {
-    if (cache) return cache->Keep(precursor, std::move(*explained));
+    if (cache && cache->keeps()) return cache->Keep(precursor, std::move(*explained));
     return std::move(*explained);
   }
   FragmentExplanation nothing;
@@ -56,17 +56,22 @@ FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, con
   return nothing;
 }
 
+void AddFragmentScore(formula::FormulaCandidate& candidate, const formula::ElementRanges& ranges,
+                      const ProductIonSpectrum& spectrum, const LossList& losses, const FragmentSettings& settings,
+                      FragmentCache* cache) {
+  const FragmentExplanation fragments = CandidateFragments(ranges, candidate, spectrum, losses, settings, cache);
+  candidate.fragmentScore = fragments.score;
+  if (fragments.fragmentPeaks > 0) candidate.explainedShare = fragments.explainedIntensityShare;
+  candidate.score += fragments.score;
+}
+
 void ScoreByFragments(std::vector<formula::FormulaCandidate>& candidates, const formula::ElementRanges& ranges,
                       const ProductIonSpectrum& spectrum, const LossList& losses, const FragmentSettings& settings,
                       int top, FragmentCache* cache) {
   FragmentCache local;  // the chains of losses found once for all the candidates
   if (!cache) cache = &local;
-  for (formula::FormulaCandidate& candidate : candidates) {
-    const FragmentExplanation fragments = CandidateFragments(ranges, candidate, spectrum, losses, settings, cache);
-    candidate.fragmentScore = fragments.score;
-    if (fragments.fragmentPeaks > 0) candidate.explainedShare = fragments.explainedIntensityShare;
-    candidate.score += fragments.score;
-  }
+  for (formula::FormulaCandidate& candidate : candidates)
+    AddFragmentScore(candidate, ranges, spectrum, losses, settings, cache);
   formula::RankCandidates(candidates, top);
 }
 

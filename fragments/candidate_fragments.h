@@ -39,6 +39,13 @@ chemistry::Formula PrecursorAtoms(const formula::ElementRanges& ranges, std::spa
 // [M+H-H2O]+ of M + H2O), and each ion's fragments are read once.
 class FragmentCache {
  public:
+  // Without keeping, only the reader is shared: for candidates whose
+  // precursor ions all differ (those of one formula search), whose
+  // explanations would be kept for nothing, and the memory would follow
+  // the formulas of the window.
+  explicit FragmentCache(bool keepExplanations = true) : keep_(keepExplanations) {}
+  bool keeps() const { return keep_; }
+
   const FragmentExplanation* Find(const PrecursorIon& precursor) const;
   const FragmentExplanation& Keep(const PrecursorIon& precursor, FragmentExplanation explanation);
 
@@ -49,6 +56,7 @@ class FragmentCache {
  private:
   using Key = std::tuple<QString, int, double>;  // the ion's atoms, its charge and m/z
   static Key KeyOf(const PrecursorIon& precursor);
+  bool keep_ = true;
   std::map<Key, FragmentExplanation> kept_;
   std::unique_ptr<FragmentReader> reader_;
 };
@@ -59,6 +67,13 @@ class FragmentCache {
 FragmentExplanation CandidateFragments(const formula::ElementRanges& ranges, const formula::FormulaCandidate& candidate,
                                        const ProductIonSpectrum& spectrum, const LossList& losses,
                                        const FragmentSettings& settings, FragmentCache* cache = nullptr);
+
+// Adds the candidate's fragment score (and explained share) to it: as a
+// formula search's alsoScore, every candidate is weighed by its fragments
+// before the best are kept.
+void AddFragmentScore(formula::FormulaCandidate& candidate, const formula::ElementRanges& ranges,
+                      const ProductIonSpectrum& spectrum, const LossList& losses, const FragmentSettings& settings,
+                      FragmentCache* cache = nullptr);
 
 // Adds each candidate's fragment score (and explained share) to it and ranks
 // them again, keeping the first `top` (all for 0).
