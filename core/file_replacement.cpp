@@ -99,26 +99,23 @@ extern "C" void RemoveTemporariesAndEnd(int signal) {
   ::raise(signal);
 }
 
-// Once per process: the ending signals that still have their default action
-// get the handler (one that is ignored, as under nohup, stays ignored), and
-// a file grown past the size limit (ulimit -f) is a failed write, with its
-// message, rather than a process killed without a word.
+// At each result opened: the ending signals that have their default action
+// get the handler (one that is ignored, as under nohup, stays ignored, and
+// one the program handles itself keeps its handler), and a file grown past
+// the size limit (ulimit -f) is a failed write, with its message, rather
+// than a process killed without a word.
 void InstallSignalHandlers() {
-  static const bool installed = [] {
-    for (const int signal : kEndingSignals) {
-      struct sigaction current {};
-      if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-      struct sigaction action {};
-      action.sa_handler = RemoveTemporariesAndEnd;
-      sigemptyset(&action.sa_mask);
-      for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
-      ::sigaction(signal, &action, nullptr);
-    }
+  for (const int signal : kEndingSignals) {
     struct sigaction current {};
-    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
-    return true;
-  }();
-  (void)installed;
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+    ::sigaction(signal, &action, nullptr);
+  }
+  struct sigaction current {};
+  if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
 }
 
 // A slot for the temporary file at path, named for the handler once the
