@@ -64,7 +64,7 @@ struct ExplainRequest {
   std::optional<int> precursorCharge; // signed, when known
   double minIntensityPercent = 0;     // peaks below this share of the highest are left out
   int top = 5;                        // hypotheses shown (more when the last ones tie)
-  int maxCharge = 3;                  // the highest charge an envelope may have
+  int maxCharge = IonLimits{}.maxCharge;  // the highest charge an envelope may have, that of the ions
   bool isotopes = true;               // look for isotope envelopes
   bool statedIon = true;              // take the precursor's ion that the file states
 };
