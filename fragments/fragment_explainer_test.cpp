@@ -41,10 +41,8 @@ void PrintTo(const FragmentCase& c, std::ostream* out) { *out << c.name; }
 
 class MelleinFragments : public ::testing::TestWithParam<FragmentCase> {};
 
-TEST_P(MelleinFragments, ReadAsLossesOfThePrecursor) {
-  const auto answer = ExplainFragments(kMellein, {F("C10H11O3"), 1, 179.070271}, ShippedLosses(), Settings());
+void ExpectCase(const Expected<FragmentExplanation>& answer, const FragmentCase& c) {
   ASSERT_TRUE(answer.ok()) << answer.message().toStdString();
-  const FragmentCase& c = GetParam();
   const FragmentMatch* found = nullptr;
   for (const FragmentMatch& m : answer->matches)
     if (kMellein[m.peak].mz == c.mz) found = &m;
@@ -56,6 +54,22 @@ TEST_P(MelleinFragments, ReadAsLossesOfThePrecursor) {
   EXPECT_EQ(FragmentNotation(*found).toStdString(), c.formula);
   EXPECT_EQ(found->loss.toStdString(), c.loss);
   EXPECT_EQ(found->isotope, c.isotope);
+}
+
+TEST_P(MelleinFragments, ReadAsLossesOfThePrecursor) {
+  ExpectCase(ExplainFragments(kMellein, {F("C10H11O3"), 1, 179.070271}, ShippedLosses(), Settings()), GetParam());
+}
+
+// A reader that has read the peaks as fragments of another precursor first,
+// the hydrated C10H13O4+ 197.080836 (whose chains reach the same formulas by
+// other differences, and the same differences from other formulas), reads
+// mellein's as alone.
+TEST_P(MelleinFragments, ReadTheSameAfterAnotherPrecursor) {
+  const FragmentSettings settings = Settings();
+  FragmentReader reader(kMellein, ShippedLosses(), settings);
+  const auto hydrated = reader.Explain({F("C10H13O4"), 1, 197.080836});
+  ExpectCase(hydrated, {"MelleinsPrecursorByWater", 179.070271, "C10H11O3+", "H2O", 0});
+  ExpectCase(reader.Explain({F("C10H11O3"), 1, 179.070271}), GetParam());
 }
 
 const FragmentCase kMelleinCases[] = {
