@@ -86,28 +86,58 @@ CommandOutcome SearchFault(const char* observedOption, const Failure& failure) {
   return OptionFault(observedOption, failure.message);
 }
 
-// One mass of a masses file: its text as written and its value.
-struct ListedMass {
-  QString text;
-  double value = 0;
+// The masses of a masses file: the texts as written, one after another in
+// UTF-8, and their values, so that the memory stays near the file's size
+// however short the masses are.
+struct ListedMasses {
+  QByteArray texts;
+  std::vector<qsizetype> ends;  // where each text ends in texts
+  std::vector<double> values;
+
+  std::size_t size() const { return values.size(); }
+  QString Text(std::size_t i) const {
+    const qsizetype start = i == 0 ? 0 : ends[i - 1];
+    return QString::fromUtf8(texts.constData() + start, ends[i] - start);
+  }
 };
 
 // The masses of the file, every one read before any is searched; the
 // failure names the file and the first text that is no mass.
-Expected<std::vector<ListedMass>> ReadListedMasses(const QString& path) {
+Expected<ListedMasses> ReadListedMasses(const QString& path) {
   const auto text = ReadLocalTextFile(path);
   if (!text) return text.failure();
-  std::vector<ListedMass> masses;
-  for (const QString& word : text->split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+  ListedMasses masses;
+  std::optional<Failure> fault;
+  const QStringView all(*text);
+  // The texts between the matches of the blanks, as a split at them gives them.
+  const auto take = [&](qsizetype from, qsizetype to) {
+    if (fault || to <= from) return;
+    const QStringView word = all.sliced(from, to - from);
     bool read = false;
     const double value = QLocale::c().toDouble(word, &read);
-    if (!read || !std::isfinite(value) || value <= 0)
-      return Failure{QStringLiteral("%1: \"%2\" (mass %3) is not a positive number")
-                         .arg(TextSourceName(path), word.left(40))
-                         .arg(masses.size() + 1)};
-    masses.push_back(ListedMass{word, value});
+    if (!read || !std::isfinite(value) || value <= 0) {
+      fault = Failure{QStringLiteral("%1: \"%2\" (mass %3) is not a positive number")
+                          .arg(TextSourceName(path), word.left(40).toString())
+                          .arg(masses.size() + 1)};
+      return;
+    }
+    masses.texts += word.toUtf8();
+    masses.ends.push_back(masses.texts.size());
+    masses.values.push_back(value);
+  };
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  qsizetype at = 0;
+  for (QRegularExpressionMatchIterator gaps = blanks.globalMatch(all); gaps.hasNext() && !fault;) {
+    const QRegularExpressionMatch gap = gaps.next();
+    take(at, gap.capturedStart());
+    at = gap.capturedEnd();
   }
-  if (masses.empty()) return Failure{QStringLiteral("%1 holds no mass").arg(TextSourceName(path))};
+  take(at, all.size());
+  if (fault) return *fault;
+  if (masses.size() == 0) return Failure{QStringLiteral("%1 holds no mass").arg(TextSourceName(path))};
+  masses.texts.squeeze();
+  masses.ends.shrink_to_fit();
+  masses.values.shrink_to_fit();
   return masses;
 }
 
@@ -126,9 +156,9 @@ struct ListedSearch {
 // JSON the mass's document, after the comma that ends the one before it.
 // The query was checked on the first mass: what it refuses then does not
 // hang on the mass, but a window too full to list whole does.
-Expected<QByteArray> ListedRows(const ListedSearch& search, const ListedMass& mass) {
+Expected<QByteArray> ListedRows(const ListedSearch& search, const QString& massText, double mass) {
   formula::FormulaQuery query = search.query;
-  query.observed = mass.value;
+  query.observed = mass;
   auto candidates = formula::FindFormulas(search.decomposer, query);
   if (!candidates && candidates.failure().kind == FailureKind::kRefused) return candidates.failure();
   std::vector<formula::FormulaCandidate> found = candidates ? std::move(*candidates) : std::vector<formula::FormulaCandidate>{};
@@ -143,8 +173,8 @@ Expected<QByteArray> ListedRows(const ListedSearch& search, const ListedMass& ma
   QByteArray rows;
   if (search.format == ReportFormat::kJson) {
     QJsonObject about = search.about;
-    about[u"query"] = mass.text;
-    about[u"observed"] = mass.value;
+    about[u"query"] = massText;
+    about[u"observed"] = mass;
     rows += ",\n";
     const QStringList lines = formula::CandidateReport(found, search.format, about, search.extras);
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -154,10 +184,10 @@ Expected<QByteArray> ListedRows(const ListedSearch& search, const ListedMass& ma
     return rows;
   }
   const char separator = search.format == ReportFormat::kTsv ? '\t' : ',';
-  const QByteArray start = mass.text.toUtf8() + separator;
+  const QByteArray start = massText.toUtf8() + separator;
   const QStringList lines = formula::CandidateReport(found, search.format, {}, search.extras);
   if (lines.size() <= 1) {
-    rows += mass.text.toUtf8();
+    rows += massText.toUtf8();
     rows += QByteArray(formula::CandidateColumns(search.extras).size(), separator);
     rows += '\n';
     return rows;
@@ -172,7 +202,7 @@ constexpr std::size_t kMassBatch = 16;
 
 // Fails, naming the first mass whose search failed; the output then holds
 // part of the rows and is not to be shown.
-Expected<void> SearchListedMasses(const ListedSearch& search, const std::vector<ListedMass>& masses, int jobs,
+Expected<void> SearchListedMasses(const ListedSearch& search, const ListedMasses& masses, int jobs,
                                   HeldOutput& output) {
   using Batch = std::pair<std::size_t, std::size_t>;  // the masses from, to
   const char separator = search.format == ReportFormat::kCsv ? ',' : '\t';
@@ -191,9 +221,10 @@ Expected<void> SearchListedMasses(const ListedSearch& search, const std::vector<
       [&](Batch batch) -> Expected<QByteArray> {
         QByteArray rows;
         for (std::size_t i = batch.first; i < batch.second; ++i) {
-          auto mass = ListedRows(search, masses[i]);
+          const QString text = masses.Text(i);
+          auto mass = ListedRows(search, text, masses.values[i]);
           if (!mass)
-            return Failure{QStringLiteral(" of mass %1 (\"%2\")").arg(i + 1).arg(masses[i].text.left(40)),
+            return Failure{QStringLiteral(" of mass %1 (\"%2\")").arg(i + 1).arg(text.left(40)),
                            mass.failure().kind};
           rows += *mass;
         }
@@ -362,7 +393,7 @@ CommandOutcome RunFormula(const FormulaOptions& options) {
     formula::CandidateExtras extras;
     extras.compounds = library.has_value();
     about.remove(u"observed");
-    query.observed = masses->front().value;
+    query.observed = masses->values.front();
     if (const auto checked = formula::FindFormulas(*decomposer, query);
         !checked && checked.failure().kind != FailureKind::kRefused)
       return OptionFault("--masses-file", checked.message());
