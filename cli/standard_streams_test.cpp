@@ -72,6 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
                          "velmora-cli: spectra: Cannot write to standard output: No space left on device\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Past the size limit of the process (ulimit -f, in blocks of 512 or 1024
+// bytes) a write to standard output fails as on a full disk, with the
+// system's reason, instead of the process being killed.
+TEST(FileSizeLimitOutputTest, IsStatusTwoWithTheReason) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QProcess process;
+  process.setProgram(QStringLiteral("/bin/sh"));
+  process.setArguments({"-c", "ulimit -f 1 && exec \"$0\" --help >\"$1\"", QStringLiteral(VELMORA_CLI_PATH),
+                        dir.filePath("help.txt")});
+  const CliRun run = RunProcess(process, "/bin/sh");
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.standardError.toStdString(), "velmora-cli: Cannot write to standard output: File too large\n");
+}
+
 // A name with a byte that is not UTF-8 would become another name as text
 // (0xFF as U+FFFD, written back as EF BF BD): it is refused, and the file
 // that the converted name gives is left alone.

@@ -15,8 +15,10 @@ namespace velmora {
 // Descriptors 0, 1 and 2 that are closed get /dev/null, opened for reading
 // only: a file opened later can then never take one of them (a result file
 // as descriptor 2 would receive the progress lines), while a write to a
-// closed standard output still fails as it would have, with EBADF. Called
-// first thing in main; false when /dev/null could not be opened.
+// closed standard output still fails as it would have, with EBADF. A write
+// past the size limit of the process (ulimit -f) then fails too ("File too
+// large") instead of killing the process without a word. Called first thing
+// in main; false when /dev/null could not be opened.
 bool KeepStandardDescriptorsTaken();
 
 // Writes and flushes. The failure names standard output and the system's
