@@ -33,6 +33,42 @@ formula::FormulaCandidate GivenCandidate(const chemistry::Formula& given, formul
   return candidate;
 }
 
+// As ScoreByFragments, where only the first `kept` of the ranking are wanted:
+// the candidates are weighed from the best before their fragments down, and
+// once `kept` of them score above the next one's score before its fragments
+// (a fragment score is never above 0), the rest could never rank among the
+// first `kept` and are dropped unweighed.
+void ScoreFirstByFragments(std::vector<formula::FormulaCandidate>& candidates, const formula::ElementRanges& ranges,
+                           const ProductIonSpectrum& spectrum, const LossList& losses, const FragmentSettings& settings,
+                           int kept, FragmentCache& cache) {
+  if (kept <= 0) {
+    ScoreByFragments(candidates, ranges, spectrum, losses, settings, 0, &cache);
+    return;
+  }
+  std::vector<std::size_t> order(candidates.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return candidates[a].score > candidates[b].score; });
+  std::priority_queue<double, std::vector<double>, std::greater<>> best;  // the `kept` best scores so far
+  std::vector<char> weighed(candidates.size(), 0);
+  for (const std::size_t c : order) {
+    formula::FormulaCandidate& candidate = candidates[c];
+    if (best.size() == static_cast<std::size_t>(kept) && candidate.score < best.top()) break;
+    const FragmentExplanation fragments = CandidateFragments(ranges, candidate, spectrum, losses, settings, &cache);
+    candidate.fragmentScore = fragments.score;
+    if (fragments.fragmentPeaks > 0) candidate.explainedShare = fragments.explainedIntensityShare;
+    candidate.score += fragments.score;
+    weighed[c] = 1;
+    best.push(candidate.score);
+    if (best.size() > static_cast<std::size_t>(kept)) best.pop();
+  }
+  std::vector<formula::FormulaCandidate> weighedOnes;
+  for (std::size_t c = 0; c < candidates.size(); ++c)
+    if (weighed[c]) weighedOnes.push_back(std::move(candidates[c]));
+  candidates = std::move(weighedOnes);
+  formula::RankCandidates(candidates, 0);
+}
+
 }  // namespace
 
 bool HasPrecursor(const spectra::Spectrum& spectrum, const explain::ExplainRequest& request) {
@@ -112,7 +148,7 @@ Expected<ProductIonAnswer> ExplainWithFragments(const spectra::Spectrum& spectru
       auto found = formula::FindFormulas(decomposer, query);
       if (found) list = std::move(*found);
     }
-    ScoreByFragments(list, *ranges, product, losses, fragmentSettings, 0, &cache);
+    ScoreFirstByFragments(list, *ranges, product, losses, fragmentSettings, settings.keptCandidates, cache);
     if (list.empty()) {
       bool fragmentPeaks = false;
       for (const spectra::Peak& peak : explanation.peaks)
