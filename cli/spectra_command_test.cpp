@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TruncatedRun",
                     {"truncated.mzML"},
                     nullptr,
-                    {"truncated.mzML: cannot be read as mzML (the file is cut short or damaged): libpwiz ERROR reading "
-                     "MS data file truncated.mzML (std::runtime_error): [SpectrumList_mzML::create()] Bad istream.",
+                    {"truncated.mzML: cannot be read as mzML (the file is cut short or damaged): its XML is not "
+                     "well-formed (Premature end of document, read up to line 120)",
                      "no spectrum could be read"}},
         RefusalCase{"WindowBackwards", {"run.mgf", "--rt", "400-300"}, nullptr,
                     {"--rt: \"400-300\" is not FROM-TO in seconds (or 5.2min-5.6min), FROM not after TO"}},

@@ -200,6 +200,26 @@ std::optional<QString> RunElementId(const QString& path) {
   return std::nullopt;
 }
 
+// Where the file's XML breaks, read from start to end with the arrays of
+// timed spectra left out; nothing when it is well-formed. The field
+// library's parser can overrun its buffers on XML that is not well-formed,
+// so such a file is refused before the library sees it.
+std::optional<QString> XmlFault(const QString& path, SpectrumFormat format) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+  std::unique_ptr<GzipReadDevice> plain;
+  if (IsGzip(file.peek(2))) plain = std::make_unique<GzipReadDevice>(file);
+  QIODevice& text = plain ? static_cast<QIODevice&>(*plain) : file;
+  std::optional<BinaryElisionDevice> elided;
+  if (format != SpectrumFormat::kMzXml) elided.emplace(text);
+  QXmlStreamReader xml(elided ? static_cast<QIODevice*>(&*elided) : &text);
+  while (!xml.atEnd()) xml.readNext();
+  if (!xml.hasError()) return std::nullopt;
+  QString reason = xml.errorString();
+  if (reason.endsWith(u'.')) reason.chop(1);
+  return QStringLiteral("its XML is not well-formed (%1, read up to line %2)").arg(reason).arg(xml.lineNumber());
+}
+
 // The field library sets the process's locale around parts of its reading
 // (setlocale, which no two threads may call at once): every call into it
 // holds this lock, so that runs read on several threads at once (a window's
@@ -239,6 +259,9 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
                        .arg(name),
                    FailureKind::kInputOutput};
   };
+  if (const std::optional<QString> fault = XmlFault(path, format))
+    return Failure{QStringLiteral("%1: cannot be read as %2 (the file is cut short or damaged): %3").arg(name, formatName, *fault),
+                   FailureKind::kInvalidInput};
   LockedReader reader;
   QElapsedTimer opening;
   opening.start();

@@ -372,6 +372,18 @@ TEST(RunReadingTest, AnArrayThatDoesNotDecodeCostsOnlyItsSpectrum) {
   EXPECT_THAT(list->skipped[0].message.toStdString(), ::testing::HasSubstr("expected array of size 4"));
 }
 
+// A run whose XML breaks (here bytes that are no UTF-8 inside an element's
+// attribute, which once corrupted the field library's heap) is refused before
+// that library reads it.
+TEST(RunReadingTest, ARunWhoseXmlIsNotWellFormedIsRefused) {
+  const QString path = Fixture("malformed_xml.mzML");
+  const auto list = ReadAllSpectra(path);
+  ASSERT_FALSE(list.ok());
+  EXPECT_THAT(list.message().toStdString(),
+              ::testing::StartsWith(path.toStdString() + ": cannot be read as mzML (the file is cut short or damaged): "
+                                                         "its XML is not well-formed ("));
+}
+
 // A window reads its run on several threads at once (the chromatogram, the
 // features, the scan shown): each reading gives what a lone one gives.
 TEST(RunReadingTest, RunsReadOnSeveralThreadsAtOnceGiveWhatOneReadingGives) {
