@@ -34,7 +34,7 @@ Fault CheckMassesFile(const std::uint8_t* data, std::size_t size) {
   const Expected<SearchInputs> inputs = ReadSearchInputs(text, u"1", u"3");
   QStringList pieces;
   if (inputs) {
-    for (const ObservedPiece& piece : inputs->pieces) pieces.append(piece.text);
+    for (std::size_t i = 0; i < inputs->pieces.size(); ++i) pieces.append(inputs->PieceText(i).toString());
   } else {
     // A piece beyond the double range is refused with its text; the split
     // itself is still what the file holds.

@@ -237,9 +237,9 @@ TEST(SearchInputsReading, SplitsAtEveryBlank) {
   ASSERT_TRUE(inputs.ok());
   QStringList texts;
   std::vector<double> values;
-  for (const ObservedPiece& piece : inputs->pieces) {
-    texts.append(piece.text);
-    values.push_back(piece.value);
+  for (std::size_t i = 0; i < inputs->pieces.size(); ++i) {
+    texts.append(inputs->PieceText(i).toString());
+    values.push_back(inputs->pieces[i].value);
   }
   EXPECT_EQ(texts, QStringList({"", "323", "", "3e2", "x"}));
   EXPECT_EQ(values, (std::vector<double>{0, 323, 0, 300, 0}));

@@ -11,6 +11,18 @@ namespace {
 // Rows with at most this many counts keep their result line terms ready.
 constexpr std::int64_t kReadyTermSpan = 64;
 
+// The UTF-8 bytes of a text; the masses of a search are mostly ASCII.
+void AppendUtf8(LineBuffer& buffer, QStringView text) {
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x80) {
+      const QByteArray bytes = text.toUtf8();
+      buffer.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+      return;
+    }
+  }
+  for (const QChar c : text) buffer.append(static_cast<char>(c.unicode()));
+}
+
 }  // namespace
 
 FitLines::FitLines(const SpeciesTable& table) {
@@ -38,14 +50,10 @@ FitLines::FitLines(const SpeciesTable& table) {
 }
 
 void FitLines::Prepare(const SearchInputs& inputs, std::int64_t chargeNumber, bool utf8Output) {
-  pieceLeads_.reserve(inputs.pieces.size());
-  for (const ObservedPiece& piece : inputs.pieces) pieceLeads_.push_back(piece.text + u' ');
+  // The pieces' texts are taken from the inputs line by line rather than
+  // kept again for each piece: a masses file may hold millions.
+  inputs_ = &inputs;
   utf8Output_ = utf8Output;
-  if (utf8Output_) {
-    // Piece, composition and closing meet at a blank, a "[" and a "]":
-    // converted apart they give the bytes of the whole line.
-    for (const QString& lead : pieceLeads_) pieceLeadsUtf8_.push_back(lead.toUtf8().toStdString());
-  }
   closing_ = (chargeNumber < 0 ? QStringLiteral("]-") : QStringLiteral("]+")) + PlainNumberText(chargeNumber) +
              QStringLiteral("\r\n");
   closingUtf8_ = closing_.toUtf8().toStdString();
@@ -70,13 +78,17 @@ void FitLines::Write(CompositionSink& sink, const int* piece, const int* pieceEn
     const auto at = static_cast<std::size_t>(*piece);
     if (utf8Output_) {
       outputUtf8_.Truncate(0);
-      outputUtf8_.append(pieceLeadsUtf8_[at]);
+      // Piece, composition and closing meet at a blank, a "[" and a "]":
+      // converted apart they give the bytes of the whole line.
+      AppendUtf8(outputUtf8_, inputs_->PieceText(at));
+      outputUtf8_.append(' ');
       outputUtf8_.append(compositionUtf8->data(), compositionUtf8->size());
       outputUtf8_.append(closingUtf8_);
       sink.OutputLineUtf8(QByteArrayView(outputUtf8_.data(), static_cast<qsizetype>(outputUtf8_.size())));
     } else {
       output_.resize(0);
-      output_.append(pieceLeads_[at]);
+      output_.append(inputs_->PieceText(at));
+      output_.append(u' ');
       output_.append(*composition);
       output_.append(closing_);
       sink.OutputLine(output_);

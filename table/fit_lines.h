@@ -98,9 +98,8 @@ class FitLines {
   std::vector<std::size_t> lineEnds_;
   LineBuffer line_;  // the result line of rows 0..r, in the file's encoding
   bool utf8Output_ = false;  // the sink takes its output lines as UTF-8
-  std::vector<QString> pieceLeads_;  // piece text and the blank after it
-  QString closing_;                  // "]+1" and CR LF: the charge sum of every fit
-  std::vector<std::string> pieceLeadsUtf8_;
+  const SearchInputs* inputs_ = nullptr;  // the observed pieces, whose texts lead the lines
+  QString closing_;                       // "]+1" and CR LF: the charge sum of every fit
   std::string closingUtf8_;
   std::unique_ptr<TextComposition> textComposition_;
   std::unique_ptr<Utf8Composition> utf8Composition_;

@@ -80,7 +80,7 @@ TEST_P(PrepareGoGives, TheTableAndTheSearchInputs) {
   EXPECT_EQ(request->inputs.chargeNumber, c.chargeNumber);
   EXPECT_EQ(request->inputs.typeLimit, 1);
   ASSERT_EQ(request->inputs.pieces.size(), 2U);
-  EXPECT_EQ(request->inputs.pieces[1].text, QStringLiteral("3e2"));
+  EXPECT_EQ(request->inputs.PieceText(1).toString(), QStringLiteral("3e2"));
   EXPECT_EQ(request->inputs.pieces[1].value, 300);
 }
 

@@ -11,10 +11,17 @@ Expected<SearchInputs> ReadSearchInputs(QStringView adductIonText, QStringView c
                                         QStringView maxTypeText) {
   SearchInputs inputs;
   if (!adductIonText.isEmpty()) {
-    for (QStringView piece : adductIonText.split(u' ')) {
+    inputs.text = adductIonText.toString();
+    const QStringView text(inputs.text);
+    qsizetype start = 0;
+    while (true) {
+      const qsizetype blank = text.indexOf(u' ', start);
+      const QStringView piece = text.sliced(start, (blank < 0 ? text.size() : blank) - start);
       const std::optional<double> value = LeadingNumber(piece);
       if (!value) return Failure{NumberFailureMessage(QStringLiteral("txtAdductIon"), piece.toString())};
-      inputs.pieces.push_back({piece.toString(), *value});
+      inputs.pieces.push_back({start, *value});
+      if (blank < 0) break;
+      start = blank + 1;
     }
   }
   const std::optional<double> charge = LeadingNumber(chargeNumText);

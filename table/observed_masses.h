@@ -13,18 +13,26 @@
 
 namespace velmora {
 
-// One piece of the observed-mass text: what the output box shows, and the
-// value it is compared by.
+// One piece of the observed-mass text: where it begins in the text (what
+// the output box shows), and the value it is compared by. Pieces hold no
+// text of their own, so millions of masses take little more than their text.
 struct ObservedPiece {
-  QString text;
+  qsizetype start = 0;
   double value = 0;
 };
 
 // The three texts of a search, read once.
 struct SearchInputs {
-  std::vector<ObservedPiece> pieces;  // txtAdductIon split at every blank
+  QString text;                       // txtAdductIon
+  std::vector<ObservedPiece> pieces;  // the text split at every blank
   double chargeNumber = 0;            // txtChargeNum
   double typeLimit = 0;               // txtMaxType
+
+  // The text of piece i: up to the blank before the next piece, or the end.
+  QStringView PieceText(std::size_t i) const {
+    const qsizetype end = i + 1 < pieces.size() ? pieces[i + 1].start - 1 : text.size();
+    return QStringView(text).sliced(pieces[i].start, end - pieces[i].start);
+  }
 };
 
 // Splits the observed-mass text at every single blank (two blanks give an
