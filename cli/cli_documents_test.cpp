@@ -159,7 +159,7 @@ TEST(ZshCompletionTest, IsTheOneTheParserGives) {
 TEST(ZshCompletionTest, OffersEveryOptionOfEverySubcommand) {
   const QString script = ReadText(VELMORA_CLI_ZSH_COMPLETION);
   ASSERT_FALSE(script.isEmpty());
-  const QRegularExpression spec(QStringLiteral("^ *'(?:\\([^)]*\\))?(-{1,2}[\\w-]+)[=+\\[]"),
+  const QRegularExpression optionItem(QStringLiteral("^ *'(?:\\([^)]*\\))?(-{1,2}[\\w-]+)[=+\\[]"),
                                 QRegularExpression::MultilineOption);
   const CommandLine commandLine = MakeCommandLine();
   for (const CLI::App* command : commandLine.app->get_subcommands([](const CLI::App*) { return true; })) {
@@ -168,7 +168,7 @@ TEST(ZshCompletionTest, OffersEveryOptionOfEverySubcommand) {
     ASSERT_GE(start, 0) << name.toStdString();
     const QString part = script.mid(start, script.indexOf(QStringLiteral(";;"), start) - start);
     QSet<QString> offered;
-    for (auto match = spec.globalMatch(part); match.hasNext();) offered.insert(match.next().captured(1));
+    for (auto match = optionItem.globalMatch(part); match.hasNext();) offered.insert(match.next().captured(1));
     EXPECT_EQ(offered, ParserOptionNames(*command)) << name.toStdString();
   }
 }
