@@ -160,7 +160,7 @@ TEST(ZshCompletionTest, OffersEveryOptionOfEverySubcommand) {
   const QString script = ReadText(VELMORA_CLI_ZSH_COMPLETION);
   ASSERT_FALSE(script.isEmpty());
   const QRegularExpression optionItem(QStringLiteral("^ *'(?:\\([^)]*\\))?(-{1,2}[\\w-]+)[=+\\[]"),
-                                QRegularExpression::MultilineOption);
+                                      QRegularExpression::MultilineOption);
   const CommandLine commandLine = MakeCommandLine();
   for (const CLI::App* command : commandLine.app->get_subcommands([](const CLI::App*) { return true; })) {
     const QString name = QString::fromStdString(command->get_name());
