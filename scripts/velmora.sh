@@ -19,9 +19,12 @@ packages=(
   librsvg2-bin
 )
 
-install_missing() {
+# The peers the benchmarks and quality tools run beside Velmora's own.
+bench_packages=(topp)
+
+install_missing() {  # install_missing [more packages...]
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -58,7 +61,7 @@ case "${1:-}" in
     ctest --preset debug -j "$jobs"
     ;;
   bench)
-    install_missing
+    install_missing "${bench_packages[@]}"
     build release -DVELMORA_BUILD_BENCHMARKS=ON
     "$top/out/release/bin/table_search_bench"
     "$top/out/release/bin/formula_bench"
