@@ -1,6 +1,6 @@
 // velmora-cli as whole processes, the way batch users run it: the
-// explanation of a 100,000-spectrum MGF on 1 to 8 threads against reading
-// the same file on one core, each run's output going to /dev/null; a search
+// explanation of synthetic MGFs on 1 to 8 threads against reading the same
+// file on one core, each run's output going to /dev/null; a search
 // listing 140 MB against cat of the same bytes; the start-up.
 
 #include "synthetic_spectra.h"
@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,49 +52,57 @@ const QString& Folder() {
   return path;
 }
 
-// The MGF of explain_bench: 100,000 MS2 spectra, precursor [M+H]+.
-const std::string& Ms2Mgf() {
-  static const std::string path = [] {
-    const QString file = Folder() + QStringLiteral("/ms2.mgf");
+// A synthetic MGF of the compounds of explain_bench, written once: MS2
+// spectra with their precursor [M+H]+, or MS1 spectra each explained with
+// an unknown M.
+const std::string& SyntheticMgf(const QString& name, int spectra, bool productIons) {
+  static std::map<QString, std::string> files;
+  auto [at, made] = files.try_emplace(name);
+  if (made) {
+    const QString file = Folder() + u'/' + name;
     explain::WriteSyntheticMgf(
-        file, explain::LoadCompounds(QStringLiteral(VELMORA_EXPLAIN_TESTDATA "/compounds.tsv")), 100000, true);
-    return file.toStdString();
-  }();
-  return path;
+        file, explain::LoadCompounds(QStringLiteral(VELMORA_EXPLAIN_TESTDATA "/compounds.tsv")), spectra, productIons);
+    at->second = file.toStdString();
+  }
+  return at->second;
 }
 
-// 20,000 MS1 spectra of the same compounds, each explained with an unknown M.
-const std::string& Ms1Mgf() {
-  static const std::string path = [] {
-    const QString file = Folder() + QStringLiteral("/ms1.mgf");
-    explain::WriteSyntheticMgf(
-        file, explain::LoadCompounds(QStringLiteral(VELMORA_EXPLAIN_TESTDATA "/compounds.tsv")), 20000, false);
-    return file.toStdString();
-  }();
-  return path;
-}
+// The MGF of explain_bench, 100,000 MS2 spectra, for reading; its first
+// 10,000 for the explanation, whose fragments take far longer to explain
+// than the file takes to read.
+const std::string& Ms2Mgf() { return SyntheticMgf(QStringLiteral("ms2.mgf"), 100000, true); }
+const std::string& Ms2MgfExplained() { return SyntheticMgf(QStringLiteral("ms2-explained.mgf"), 10000, true); }
+const std::string& Ms1Mgf() { return SyntheticMgf(QStringLiteral("ms1.mgf"), 20000, false); }
 
-void BM_ReadMs2Mgf(benchmark::State& state) {
+// Reading alone (velmora-cli spectra), one core.
+void ReadAlone(benchmark::State& state, const std::string& file) {
   for (auto _ : state)
-    if (!Run({VELMORA_CLI_PATH, "spectra", Ms2Mgf()})) state.SkipWithError("velmora-cli spectra failed");
+    if (!Run({VELMORA_CLI_PATH, "spectra", file})) state.SkipWithError("velmora-cli spectra failed");
 }
+
+// The explanation on state.range(0) threads; the file is written before the
+// clock starts.
+void ExplainOn(benchmark::State& state, const std::string& file) {
+  const std::string jobs = std::to_string(state.range(0));
+  for (auto _ : state)
+    if (!Run({VELMORA_CLI_PATH, "explain", file, "--mode", "positive", "--jobs", jobs}))
+      state.SkipWithError("velmora-cli explain failed");
+}
+
+void BM_ReadMs2Mgf(benchmark::State& state) { ReadAlone(state, Ms2Mgf()); }
 BENCHMARK(BM_ReadMs2Mgf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_ExplainMs2Mgf(benchmark::State& state) {
-  const std::string jobs = std::to_string(state.range(0));
-  for (auto _ : state)
-    if (!Run({VELMORA_CLI_PATH, "explain", Ms2Mgf(), "--mode", "positive", "--jobs", jobs}))
-      state.SkipWithError("velmora-cli explain failed");
-}
-BENCHMARK(BM_ExplainMs2Mgf)->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Iterations(3);
+void BM_ReadMs2MgfExplained(benchmark::State& state) { ReadAlone(state, Ms2MgfExplained()); }
+BENCHMARK(BM_ReadMs2MgfExplained)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_ExplainMs1Mgf(benchmark::State& state) {
-  const std::string jobs = std::to_string(state.range(0));
-  for (auto _ : state)
-    if (!Run({VELMORA_CLI_PATH, "explain", Ms1Mgf(), "--mode", "positive", "--jobs", jobs}))
-      state.SkipWithError("velmora-cli explain failed");
-}
+void BM_ExplainMs2Mgf(benchmark::State& state) { ExplainOn(state, Ms2MgfExplained()); }
+BENCHMARK(BM_ExplainMs2Mgf)->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(1);
+
+void BM_ReadMs1Mgf(benchmark::State& state) { ReadAlone(state, Ms1Mgf()); }
+BENCHMARK(BM_ReadMs1Mgf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ExplainMs1Mgf(benchmark::State& state) { ExplainOn(state, Ms1Mgf()); }
 BENCHMARK(BM_ExplainMs1Mgf)->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(3);
 
