@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -150,29 +151,6 @@ void Apply(RunSpectrumHeader& header, EncodedArray* array, Place place, const Cv
   }
 }
 
-std::optional<QByteArray> Inflate(const QByteArray& packed, QString& problem) {
-  QByteArray out;
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return std::nullopt;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  stream.avail_in = static_cast<uInt>(packed.size());
-  int status = Z_OK;
-  char chunk[1 << 14];
-  while (status == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(chunk);
-    stream.avail_out = sizeof chunk;
-    status = inflate(&stream, Z_NO_FLUSH);
-    out.append(chunk, static_cast<qsizetype>(sizeof chunk - stream.avail_out));
-    if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
-  }
-  inflateEnd(&stream);
-  if (status != Z_STREAM_END) {
-    problem = QStringLiteral("the zlib-compressed array does not unpack");
-    return std::nullopt;
-  }
-  return out;
-}
-
 // The bytes of base64 in its plain form (whole groups of four characters of
 // the standard alphabet, "=" only to pad the last): what arrays are written
 // in, decoded by a table. Anything else is nothing here.
@@ -209,7 +187,64 @@ std::optional<QByteArray> PlainBase64(const QByteArray& text) {
   return bytes;
 }
 
-std::optional<std::vector<double>> Values(const EncodedArray& array, QString& problem) {
+const char* ArrayName(const EncodedArray& array) {
+  if (array.interleaved) return "peak";
+  switch (array.content) {
+    case EncodedArray::Content::kMz:
+      return "m/z";
+    case EncodedArray::Content::kIntensity:
+      return "intensity";
+    case EncodedArray::Content::kOther:
+      break;
+  }
+  return "other";
+}
+
+// The widest a number of the array may be once unpacked; numpress packs
+// each into fewer bytes than that.
+qint64 Width(const EncodedArray& array) { return array.doublePrecision || array.numpress != EncodedArray::Numpress::kNone ? 8 : 4; }
+
+QString Megabytes(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1e6, 'g', 4); }
+
+// The one road by which the arrays of a spectrum are unpacked, each through
+// its base64 and any zlib a piece at a time, never past the limits of an
+// array and of the spectrum's arrays together.
+class ArrayUnpacking {
+ public:
+  // The plain bytes of the array (kept only when asked), or nothing with the
+  // problem; pastLimit() then says whether a limit was the problem.
+  std::optional<QByteArray> Unpack(const EncodedArray& array, bool keep, QString& problem);
+  bool pastLimit() const { return pastLimit_; }
+
+ private:
+  qint64 spent_ = 0;
+  bool pastLimit_ = false;
+  // The problem of an array past the most it may unpack to.
+  QString PastLimit(const EncodedArray& array, qint64 most);
+};
+
+QString ArrayUnpacking::PastLimit(const EncodedArray& array, qint64 most) {
+  pastLimit_ = true;
+  const qint64 arrayMost = MostArrayNumbers(array) * Width(array);
+  if (most < arrayMost)
+    return QStringLiteral("its arrays unpack to more than %1 MB together, the most that one spectrum's arrays may")
+        .arg(Megabytes(kMostSpectrumArrayBytes));
+  return QStringLiteral("its %1 array unpacks to more than %2 MB, the most that one array may (%3 numbers of %4 bits)")
+      .arg(QLatin1String(ArrayName(array)), Megabytes(arrayMost))
+      .arg(MostArrayNumbers(array))
+      .arg(Width(array) * 8);
+}
+
+std::optional<QByteArray> ArrayUnpacking::Unpack(const EncodedArray& array, bool keep, QString& problem) {
+  pastLimit_ = false;
+  if (array.length && *array.length > MostArrayNumbers(array)) {
+    pastLimit_ = true;
+    problem = QStringLiteral("its %1 array says it holds %2 numbers, more than the %3 that one array may")
+                  .arg(QLatin1String(ArrayName(array)))
+                  .arg(*array.length)
+                  .arg(MostArrayNumbers(array));
+    return std::nullopt;
+  }
   std::optional<QByteArray> decoded = PlainBase64(array.base64);
   if (!decoded) {
     auto other = QByteArray::fromBase64Encoding(array.base64, QByteArray::AbortOnBase64DecodingErrors);
@@ -219,13 +254,63 @@ std::optional<std::vector<double>> Values(const EncodedArray& array, QString& pr
     problem = QStringLiteral("a binary array is not base64");
     return std::nullopt;
   }
-  QByteArray bytes = std::move(*decoded);
-  if (array.zlib) {
-    auto plain = Inflate(bytes, problem);
-    if (!plain) return std::nullopt;
-    bytes = std::move(*plain);
+  const qint64 most = std::min(MostArrayNumbers(array) * Width(array), kMostSpectrumArrayBytes - spent_);
+  if (!array.zlib) {
+    if (decoded->size() > most) {
+      problem = PastLimit(array, most);
+      return std::nullopt;
+    }
+    spent_ += decoded->size();
+    return keep ? std::move(*decoded) : QByteArray();
   }
-  if (array.numpress != EncodedArray::Numpress::kNone) return DecodeNumpress(array.numpress, bytes, problem);
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) {
+    problem = QStringLiteral("the zlib-compressed array does not unpack");
+    return std::nullopt;
+  }
+  stream.next_in = reinterpret_cast<Bytef*>(decoded->data());
+  stream.avail_in = static_cast<uInt>(decoded->size());
+  QByteArray out;
+  qint64 size = 0;
+  int status = Z_OK;
+  char chunk[1 << 14];
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(chunk);
+    stream.avail_out = sizeof chunk;
+    status = inflate(&stream, Z_NO_FLUSH);
+    const qsizetype got = static_cast<qsizetype>(sizeof chunk - stream.avail_out);
+    size += got;
+    if (size > most) break;
+    if (keep) out.append(chunk, got);
+    if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
+  }
+  inflateEnd(&stream);
+  if (size > most) {
+    problem = PastLimit(array, most);
+    return std::nullopt;
+  }
+  if (status != Z_STREAM_END) {
+    problem = QStringLiteral("the zlib-compressed array does not unpack");
+    return std::nullopt;
+  }
+  spent_ += size;
+  return out;
+}
+
+std::optional<std::vector<double>> Values(const EncodedArray& array, ArrayUnpacking& unpacking, QString& problem) {
+  std::optional<QByteArray> unpacked = unpacking.Unpack(array, true, problem);
+  if (!unpacked) return std::nullopt;
+  QByteArray bytes = std::move(*unpacked);
+  if (array.numpress != EncodedArray::Numpress::kNone) {
+    auto values = DecodeNumpress(array.numpress, bytes, problem);
+    if (values && static_cast<qint64>(values->size()) > MostArrayNumbers(array)) {
+      problem = QStringLiteral("its %1 array unpacks to more than %2 numbers, the most that one array may")
+                    .arg(QLatin1String(ArrayName(array)))
+                    .arg(MostArrayNumbers(array));
+      return std::nullopt;
+    }
+    return values;
+  }
   const qsizetype width = array.doublePrecision ? 8 : 4;
   if (bytes.size() % width != 0) {
     problem = QStringLiteral("a binary array of %1 bytes does not hold whole %2-bit numbers").arg(bytes.size()).arg(width * 8);
@@ -250,19 +335,34 @@ std::optional<std::vector<double>> Values(const EncodedArray& array, QString& pr
 
 }  // namespace
 
+qint64 MostArrayNumbers(const EncodedArray& array) {
+  return static_cast<qint64>(kMostPeaksPerSpectrum) * (array.interleaved ? 2 : 1);
+}
+
+std::optional<QString> ArraysPastLimit(const RunSpectrumHeader& header) {
+  ArrayUnpacking unpacking;
+  for (const EncodedArray& array : header.arrays) {
+    QString problem;
+    // Another fault of an array is for whoever decodes it to name.
+    if (!unpacking.Unpack(array, false, problem) && unpacking.pastLimit()) return problem;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<Peak>> DecodeArrays(const RunSpectrumHeader& header, QString& problem) {
+  ArrayUnpacking unpacking;
   std::optional<std::vector<double>> mz;
   std::optional<std::vector<double>> intensity;
   for (const EncodedArray& array : header.arrays) {
     if (array.interleaved) {
-      auto values = Values(array, problem);
+      auto values = Values(array, unpacking, problem);
       if (!values) return std::nullopt;
       std::vector<Peak> peaks;
       for (std::size_t i = 0; i + 1 < values->size(); i += 2) peaks.push_back(Peak{(*values)[i], (*values)[i + 1]});
       return peaks;
     }
     if (array.content == EncodedArray::Content::kOther) continue;
-    auto values = Values(array, problem);
+    auto values = Values(array, unpacking, problem);
     if (!values) return std::nullopt;
     (array.content == EncodedArray::Content::kMz ? mz : intensity) = std::move(values);
   }

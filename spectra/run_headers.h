@@ -10,6 +10,7 @@
 
 #include "binary_elision.h"
 #include "spectrum.h"
+#include "spectrum_reading.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -55,8 +56,23 @@ struct RunSpectrumHeader {
   std::vector<EncodedArray> arrays;
 };
 
+// What the arrays of one spectrum may unpack to: an array at most the
+// numbers of the most peaks a spectrum may hold (mzXML's interleaved pairs
+// twice as many), all arrays together at most those peaks' m/z and intensity
+// as 64-bit numbers (160 MB). A few kilobytes of zlib can stand for
+// gigabytes of numbers; past these the spectrum is refused, unpacked no
+// further.
+inline constexpr qint64 kMostSpectrumArrayBytes = qint64{2} * 8 * static_cast<qint64>(kMostPeaksPerSpectrum);
+qint64 MostArrayNumbers(const EncodedArray& array);
+
+// Whether the arrays of a header stay within those limits and their declared
+// lengths too, found by unpacking them a piece at a time and letting each
+// piece go: the problem when not. Asked before the field library, which
+// unpacks an array whole, gets a spectrum.
+std::optional<QString> ArraysPastLimit(const RunSpectrumHeader& header);
+
 // Decodes the arrays of a header without the field library: base64, zlib,
-// 32- and 64-bit floats. Numpress is the library's alone: nothing then.
+// 32- and 64-bit floats, numpress; within the limits above.
 std::optional<std::vector<Peak>> DecodeArrays(const RunSpectrumHeader& header, QString& problem);
 
 class RunHeaderScanner {

@@ -343,7 +343,14 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
         decoded = true;
       }
     }
-    if (decoded) {
+    // Nor is a spectrum whose arrays unpack past their limits, which the
+    // library would unpack whole.
+    bool pastLimit = false;
+    if (!decoded) {
+      problem = ArraysPastLimit(*header);
+      pastLimit = problem.has_value();
+    }
+    if (decoded || pastLimit) {
     } else if (!header->hasScan) {
       // The schema lets an mzML spectrum leave out its scan list, and the
       // library reads the first scan without looking: such a spectrum's
@@ -365,7 +372,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
         problem = QStringLiteral("cannot be decoded (%1)").arg(Reason(error));
       }
     }
-    if (problem && !header->retentionTime) {
+    if (problem && !pastLimit && !header->retentionTime) {
       // The library refuses a spectrum without a scan start time; its
       // arrays are read here, and the time stays unknown.
       QString decodeProblem;
