@@ -9,10 +9,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <pappsomspp/massspectrum/qualifiedmassspectrum.h>
+#include <pappsomspp/msfile/msfileaccessor.h>
+#include <pappsomspp/msrun/msrunreader.h>
+
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -186,6 +192,58 @@ INSTANTIATE_TEST_SUITE_P(Texts, ArrayBase64Test,
                                            Base64Case{"pad_inside", "AA=APw==", {}},
                                            Base64Case{"three_pads", "A===", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every run among the fixtures, read here and by the field library alone:
+// each spectrum both give has the same level, time, precursor, charge and
+// peaks, whichever of the two decoded its arrays.
+class LibraryAgreementTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibraryAgreementTest, EverySpectrumIsWhatTheLibraryGives) {
+  const QString path = QStringLiteral(VELMORA_SPECTRA_TESTDATA "/") + QString::fromUtf8(GetParam());
+  const auto list = ReadAllSpectra(path);
+  ASSERT_TRUE(list.ok()) << list.message().toStdString();
+  ASSERT_FALSE(list->spectra.empty());
+  pappso::MsFileAccessor accessor(path, QStringLiteral("run"));
+  const pappso::MsRunReaderSPtr reader = accessor.msRunReaderSp(accessor.getMsRunIds().front());
+  int compared = 0;
+  for (const Spectrum& spectrum : list->spectra) {
+    const auto index = static_cast<std::size_t>(spectrum.index - 1);
+    pappso::QualifiedMassSpectrum q;
+    try {
+      q = reader->qualifiedMassSpectrum(index, true);
+    } catch (const std::exception&) {
+      continue;  // a spectrum the library refuses is read here alone
+    }
+    ++compared;
+    const std::string where = "spectrum " + std::to_string(spectrum.index);
+    EXPECT_EQ(spectrum.msLevel, static_cast<int>(q.getMsLevel())) << where;
+    ASSERT_TRUE(spectrum.retentionTime) << where;
+    EXPECT_EQ(*spectrum.retentionTime, q.getRtInSeconds()) << where;
+    // The library gives a selected ion without an m/z as one of m/z 0.
+    const auto& precursors = q.getPrecursorIonData();
+    const bool precursor = !precursors.empty() && precursors.front().mz > 0;
+    EXPECT_EQ(spectrum.precursorMz.has_value(), precursor) << where;
+    if (precursor && spectrum.precursorMz) {
+      EXPECT_EQ(*spectrum.precursorMz, precursors.front().mz) << where;
+      EXPECT_EQ(spectrum.precursorCharge ? std::abs(*spectrum.precursorCharge) : 0, static_cast<int>(precursors.front().charge))
+          << where;
+    }
+    std::vector<Peak> library;
+    for (const pappso::DataPoint& point : *q.getMassSpectrumCstSPtr()) library.push_back(Peak{point.x, point.y});
+    std::stable_sort(library.begin(), library.end(), [](const Peak& a, const Peak& b) { return a.mz < b.mz; });
+    EXPECT_EQ(spectrum.peaks, library) << where;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LibraryAgreementTest,
+                         ::testing::Values("run.mzML", "run.mzML.gz", "run_zlib.mzML", "run_float32.mzML", "run_numpress.mzML",
+                                           "run_bad_numbers.mzML", "bad_array.mzML", "run.mzXML", "run.mzXML.gz"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace velmora::spectra

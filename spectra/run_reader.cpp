@@ -1,18 +1,27 @@
-// mzML and mzXML through the field library's run readers, which decode the
-// arrays (base64, zlib, numpress, both precisions) and gzipped files, in step
-// with a streaming pass over the XML for what the library does not report.
-// The arrays of a timed MS1 scan in plain or zlib-packed floats, the bulk of
-// an LC-MS run, are decoded from that pass as the library would decode them
-// (the same numbers, its checks of their lengths, its points of no intensity
-// left out), which reads an LC-MS run in about three quarters of the time.
+// mzML and mzXML: one streaming pass over the XML gives each spectrum's
+// description and encoded arrays, and the arrays of every timed scan in
+// plain or zlib-packed 32- or 64-bit floats (nearly every spectrum of the
+// runs instruments write) are decoded from it here, as the field library
+// would decode them: the same numbers, its checks of their lengths, its
+// points of no intensity left out. The field library's run readers are
+// opened only for a spectrum they alone read (numpress, other encodings,
+// arrays whose lengths disagree, for the library's own reason), and only
+// once the whole file's XML has been checked, as the library's parser
+// overruns its buffers on XML that is not well-formed. Doing that much of
+// the library's work here is what the measurement asks: through the library
+// every spectrum took two more passes over the file, the library's memory
+// grew with the run unless its device was let go now and then (a third more
+// time), and a run was read at a third of the speed of the library's own
+// least reader; now it is read at about that speed, in memory flat in the
+// run's length (figures in the README).
 //
-// The spectra are asked for one by one by index rather than through the
-// reader's collection walk: a handler can then pass over a spectrum before
-// its arrays are decoded, one spectrum that the library refuses costs only
-// that spectrum, and the reader can be let go now and then. The library keeps
-// something of every spectrum it has handed out until its device is
-// released, so a long run is read in bounded memory only if the device is
-// released and acquired again from time to time.
+// The spectra the library reads are asked for one by one by index rather
+// than through the reader's collection walk: a handler can then pass over a
+// spectrum before its arrays are decoded, one spectrum that the library
+// refuses costs only that spectrum, and the reader can be let go now and
+// then. The library keeps something of every spectrum it has handed out
+// until its device is released, so a long run is read in bounded memory only
+// if the device is released and acquired again from time to time.
 
 #include "binary_elision.h"
 #include "gzip_device.h"
@@ -159,11 +168,13 @@ void TakeLibraryFields(const pappso::QualifiedMassSpectrum& q, Spectrum& spectru
 }
 
 // Whether a spectrum's arrays are decoded here rather than by the library:
-// a timed MS1 scan of one m/z and one intensity array, plain or zlib-packed
-// 32- or 64-bit floats, each of the encoded length it says. Anything else
-// goes to the library, which says what is wrong with it.
+// a timed scan (of MS level 1, or higher with its precursor's m/z) of one
+// m/z and one intensity array, plain or zlib-packed 32- or 64-bit floats,
+// each of the encoded length it says. Anything else goes to the library,
+// which says what is wrong with it.
 bool DecodedHere(const RunSpectrumHeader& header) {
-  if (header.msLevel != 1 || !header.retentionTime || header.arrays.size() != 2) return false;
+  if (header.msLevel < 1 || !header.retentionTime || header.arrays.size() != 2) return false;
+  if (header.msLevel > 1 && !header.precursorMz) return false;
   int mz = 0, intensity = 0;
   for (const EncodedArray& array : header.arrays) {
     if (array.numpress != EncodedArray::Numpress::kNone || array.interleaved) return false;
@@ -220,6 +231,18 @@ std::optional<QString> XmlFault(const QString& path, SpectrumFormat format) {
   return QStringLiteral("its XML is not well-formed (%1, read up to line %2)").arg(reason).arg(xml.lineNumber());
 }
 
+// Whether the file ends as a whole run does: after its last blanks, the
+// end tag of its root element. A gzipped file's end is not looked for.
+bool EndsWhole(const QString& path, SpectrumFormat format) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || IsGzip(file.peek(2))) return false;
+  constexpr qint64 kTail = 256;
+  if (!file.seek(std::max<qint64>(0, file.size() - kTail))) return false;
+  const QByteArray tail = file.read(kTail).trimmed();
+  if (format == SpectrumFormat::kMzXml) return tail.endsWith("</mzXML>");
+  return tail.endsWith("</mzML>") || tail.endsWith("</indexedmzML>");
+}
+
 // The field library sets the process's locale around parts of its reading
 // (setlocale, which no two threads may call at once): every call into it
 // holds this lock, so that runs read on several threads at once (a window's
@@ -251,6 +274,10 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
     QString message = ExceptionMessage(error);
     return watched.isEmpty() ? message : message.replace(path, name);
   };
+  const auto damaged = [&](const QString& what) {
+    return Failure{QStringLiteral("%1: cannot be read as %2 (the file is cut short or damaged): %3").arg(name, formatName, what),
+                   FailureKind::kInvalidInput};
+  };
   Delivery delivery(handler, format);
   const Unchanged unchanged(path, watched);
   const auto changed = [&] {
@@ -259,35 +286,60 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
                        .arg(name),
                    FailureKind::kInputOutput};
   };
-  if (const std::optional<QString> fault = XmlFault(path, format))
-    return Failure{QStringLiteral("%1: cannot be read as %2 (the file is cut short or damaged): %3").arg(name, formatName, *fault),
-                   FailureKind::kInvalidInput};
-  LockedReader reader;
-  QElapsedTimer opening;
-  opening.start();
-  try {
-    const std::lock_guard<std::mutex> hold(LibraryLock());
-    pappso::MsFileAccessor accessor(path, QStringLiteral("run"));
-    const auto runs = accessor.getMsRunIds();
-    if (runs.empty()) return Failure{QStringLiteral("%1: holds no %2 run").arg(name, formatName), FailureKind::kInvalidInput};
-    try {
-      reader.reader = accessor.msRunReaderSp(runs.front());
-    } catch (const std::exception&) {
-      // The library names the run by the id of the <mzML> element and then
-      // looks for a <run> of that id; a valid file whose two ids differ is
-      // read by the id of its <run>.
-      const std::optional<QString> runId = RunElementId(path);
-      if (!runId || *runId == runs.front()->getRunId()) throw;
-      auto renamed = std::make_shared<pappso::MsRunId>(*runs.front());
-      renamed->setRunId(*runId);
-      reader.reader = accessor.msRunReaderSp(renamed);
-    }
-  } catch (const std::exception& error) {
-    return Failure{QStringLiteral("%1: cannot be read as %2 (the file is cut short or damaged): %3")
-                       .arg(name, formatName, Reason(error)),
-                   FailureKind::kInvalidInput};
+  // The whole file's XML is checked once, before the library sees the file.
+  bool xmlChecked = false;
+  const auto checkXml = [&]() -> std::optional<Failure> {
+    if (xmlChecked) return std::nullopt;
+    xmlChecked = true;
+    if (const std::optional<QString> fault = XmlFault(path, format)) return damaged(*fault);
+    return std::nullopt;
+  };
+  // A file that does not end as a whole document (cut short, or gzipped so
+  // that its end is not at hand) is checked before its first spectrum, so
+  // that it is refused whole; any other fault is found by the one pass
+  // below, where it stands.
+  if (!EndsWhole(path, format)) {
+    if (auto failure = checkXml()) return *failure;
   }
-  Release release(opening.nsecsElapsed());
+
+  // The field library, opened only for a spectrum that it alone reads.
+  LockedReader reader;
+  std::optional<Release> release;
+  std::optional<std::size_t> count;  // the spectra its index lists
+  const auto openLibrary = [&]() -> std::optional<Failure> {
+    if (count) return std::nullopt;
+    if (auto failure = checkXml()) return failure;
+    QElapsedTimer opening;
+    opening.start();
+    try {
+      const std::lock_guard<std::mutex> hold(LibraryLock());
+      pappso::MsFileAccessor accessor(path, QStringLiteral("run"));
+      const auto runs = accessor.getMsRunIds();
+      if (runs.empty()) return Failure{QStringLiteral("%1: holds no %2 run").arg(name, formatName), FailureKind::kInvalidInput};
+      try {
+        reader.reader = accessor.msRunReaderSp(runs.front());
+      } catch (const std::exception&) {
+        // The library names the run by the id of the <mzML> element and then
+        // looks for a <run> of that id; a valid file whose two ids differ is
+        // read by the id of its <run>.
+        const std::optional<QString> runId = RunElementId(path);
+        if (!runId || *runId == runs.front()->getRunId()) throw;
+        auto renamed = std::make_shared<pappso::MsRunId>(*runs.front());
+        renamed->setRunId(*runId);
+        reader.reader = accessor.msRunReaderSp(renamed);
+      }
+    } catch (const std::exception& error) {
+      return damaged(Reason(error));
+    }
+    release.emplace(opening.nsecsElapsed());
+    try {
+      const std::lock_guard<std::mutex> hold(LibraryLock());
+      count = reader->spectrumListSize();
+    } catch (const std::exception& error) {
+      return Failure{QStringLiteral("%1: %2").arg(name, Reason(error)), FailureKind::kInvalidInput};
+    }
+    return std::nullopt;
+  };
 
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
@@ -306,23 +358,23 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
   }
   RunHeaderScanner& headers = *scanner;
 
-  std::size_t count = 0;
-  try {
-    const std::lock_guard<std::mutex> hold(LibraryLock());
-    count = reader->spectrumListSize();
-  } catch (const std::exception& error) {
-    return Failure{QStringLiteral("%1: %2").arg(name, Reason(error)), FailureKind::kInvalidInput};
-  }
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; !count || i < *count; ++i) {
     const std::optional<RunSpectrumHeader> header = headers.Next();
     if (!unchanged.Holds()) return changed();
     if (!header) {
+      if (!headers.error().isEmpty()) {
+        // The check of the whole file says where its XML breaks, as it
+        // would have before the first spectrum.
+        if (auto failure = checkXml()) return *failure;
+        return damaged(headers.error());
+      }
+      // A run of no spectra at all: the library's word on it.
+      if (i == 0)
+        if (auto failure = openLibrary()) return *failure;
       // The library's index and the file's elements no longer agree: the
       // file ends early, or is damaged, past its index.
-      const QString where = headers.error().isEmpty() ? QStringLiteral("it holds fewer spectra than its index lists")
-                                                      : headers.error();
-      return Failure{QStringLiteral("%1: cannot be read as %2 (the file is cut short or damaged): %3").arg(name, formatName, where),
-                     FailureKind::kInvalidInput};
+      if (count && i < *count) return damaged(QStringLiteral("it holds fewer spectra than its index lists"));
+      break;
     }
     Spectrum spectrum = Describe(header, static_cast<int>(i) + 1);
     int charge = header->precursorCharge.value_or(0);
@@ -333,7 +385,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
     }
     const QString place = SpectrumPlace(name, spectrum.index, spectrum.title);
     std::optional<QString> problem;
-    // The arrays of a timed MS1 scan in plain base64, zlib and floats are
+    // The arrays of a timed scan in plain base64, zlib and floats are
     // decoded here, as the library would; anything else, or arrays that do
     // not decode, go to the library.
     bool decoded = false;
@@ -357,14 +409,16 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
       // arrays are decoded here, and its time stays unknown.
       problem = QStringLiteral("cannot be decoded without a scan list");
     } else {
+      if (auto failure = openLibrary()) return *failure;
+      if (i >= *count) break;  // past the spectra the library lists, as a reading by it alone stops
       try {
         const std::lock_guard<std::mutex> hold(LibraryLock());
-        if (release.Due()) {
+        if (release->Due()) {
           QElapsedTimer again;
           again.start();
           reader->releaseDevice();
           reader->acquireDevice();
-          release.Restart(again.nsecsElapsed());
+          release->Restart(again.nsecsElapsed());
         }
         const pappso::QualifiedMassSpectrum q = reader->qualifiedMassSpectrum(i, true);
         TakeLibraryFields(q, spectrum, charge);
