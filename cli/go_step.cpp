@@ -21,11 +21,10 @@
 namespace velmora::cli {
 namespace {
 
-// The lines of txtOutput go to standard output; the lines of 1.txt go to
-// the result file, through the same sink as the window's, when one was asked
-// for, and nowhere otherwise. The fits are counted against --max-results, and
-// the search is stopped at the first fit beyond it, before it is written, or
-// when the output can no longer be held.
+// The lines of txtOutput go to standard output, in blocks as the search
+// gathers them; the lines of 1.txt go to the result file, through the same
+// sink as the window's, when one was asked for, and are not even made
+// otherwise. The search stops when the output can no longer be written.
 class CommandSink : public ResultFileSink {
  public:
   CommandSink(CommandOutcome& outcome, ResultFileWriter* writer, const GoSettings& settings, std::atomic<bool>& stop)
@@ -34,42 +33,29 @@ class CommandSink : public ResultFileSink {
         writesResult_(writer != nullptr),
         // A result on standard output takes the place of the listed lines.
         listsOutput_(!settings.resultPath || *settings.resultPath != "-"),
-        maxResults_(settings.maxResults),
         stop_(stop) {}
 
-  void ResultLine(QByteArrayView line) override {
-    if (exceeded_) return;
-    if (maxResults_ && fits_ == *maxResults_) {
-      exceeded_ = true;
-      stop_.store(true, std::memory_order_relaxed);
-      return;
-    }
-    ++fits_;
-    if (writesResult_) ResultFileSink::ResultLine(line);
-  }
+  bool TakesResultLines() const override { return writesResult_; }
   void OutputLine(QStringView line) override {
-    if (exceeded_ || !listsOutput_) return;
+    if (!listsOutput_) return;
     outcome_.AddOutputLine(line);
     if (!outcome_.output.state()) stop_.store(true, std::memory_order_relaxed);
   }
-  // Standard output is UTF-8: the search hands over its bytes as they are.
-  bool TakesUtf8Output() const override { return true; }
-  void OutputLineUtf8(QByteArrayView line) override {
-    if (exceeded_ || !listsOutput_) return;
-    outcome_.output.AddUtf8Line(line);
+  // Standard output is UTF-8 with LF line ends: the search hands over its
+  // bytes as they are, many lines at a time.
+  bool TakesOutputBlocks() const override { return true; }
+  void OutputBlock(QByteArrayView lines) override {
+    if (!listsOutput_) return;
+    outcome_.output.AddUtf8Lines(lines);
     if (!outcome_.output.state()) stop_.store(true, std::memory_order_relaxed);
   }
-  bool exceeded() const { return exceeded_; }
 
  private:
   ResultFileWriter placeholder_{QString()};  // never opened: a run without a result file
   CommandOutcome& outcome_;
   bool writesResult_;
   bool listsOutput_;
-  std::optional<std::int64_t> maxResults_;
   std::atomic<bool>& stop_;
-  std::int64_t fits_ = 0;
-  bool exceeded_ = false;
 };
 
 QString MaxResultsRefusal(const GoSettings& settings, bool streamed) {
@@ -171,6 +157,9 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
   std::unique_ptr<ProgressLine> progress;
   SearchOptions options;
   options.stop = &stop;
+  // The fits are counted against --max-results, and the search is stopped
+  // at the first fit beyond it, before it is written.
+  options.maxFits = settings.maxResults;
   std::FILE* progressStream = context.progress ? context.progress : settings.progress ? context.error : nullptr;
   if (progressStream) {
     progress = std::make_unique<ProgressLine>(progressStream, context.progress != nullptr);
@@ -181,7 +170,7 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
   const SearchSummary summary = SearchCompositions(request->table, request->inputs, sink, options);
   progress.reset();
   // A stopped run keeps the old result file: the outcome drops it unwritten.
-  if (sink.exceeded()) return Failure{MaxResultsRefusal(settings, outcome.output.streaming()), FailureKind::kRefused};
+  if (summary.overLimit) return Failure{MaxResultsRefusal(settings, outcome.output.streaming()), FailureKind::kRefused};
   if (outcome.resultFile && outcome.resultFile->failed()) return outcome.resultFile->Commit().failure();
   outcome.messageLines.append(StatusText(summary.resultCount));
   return std::nullopt;

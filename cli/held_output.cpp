@@ -25,6 +25,16 @@ void HeldOutput::AddUtf8Line(QByteArrayView line) {
 
 void HeldOutput::AddUtf8Lines(QByteArrayView lines) {
   if (!state_) return;
+  if (stream_ && memory_.size() + lines.size() >= kStreamBuffer) {
+    // A block as large as the buffer goes out as it stands, not copied.
+    if (!memory_.isEmpty()) {
+      state_ = WriteStandardOutput(stream_, memory_);
+      memory_.resize(0);
+      if (!state_) return;
+    }
+    state_ = WriteStandardOutput(stream_, lines);
+    return;
+  }
   memory_.append(lines);
   Grew();
 }

@@ -70,6 +70,7 @@ struct StreamCase {
   qsizetype memoryLimit;
   int lines;
   int streamFrom;  // the line before which the output starts to stream
+  int blockLines = 1;  // lines handed over together, as the search does
 };
 void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
@@ -86,12 +87,21 @@ TEST_P(HeldOutputStreamTest, WritesTheLinesInOrderAsTheyCome) {
   ASSERT_NE(stream, nullptr);
   HeldOutput output(c.memoryLimit);
   QByteArray expected;
+  QByteArray block;
   for (int i = 0; i < c.lines; ++i) {
     if (i == c.streamFrom) {
       EXPECT_TRUE(output.Stream(stream).ok());
     }
     const QByteArray line = QByteArray::number(i) + " [1M+1Na]+1";
-    output.AddUtf8Line(line);
+    if (c.blockLines == 1) {
+      output.AddUtf8Line(line);
+    } else {
+      block += line + '\n';
+      if ((i + 1) % c.blockLines == 0 || i + 1 == c.lines) {
+        output.AddUtf8Lines(block);
+        block.clear();
+      }
+    }
     expected += line + '\n';
   }
   EXPECT_TRUE(output.streaming());
@@ -107,7 +117,10 @@ TEST_P(HeldOutputStreamTest, WritesTheLinesInOrderAsTheyCome) {
 INSTANTIATE_TEST_SUITE_P(Cases, HeldOutputStreamTest,
                          ::testing::Values(StreamCase{"FromTheStart", 1 << 20, 20000, 0},
                                            StreamCase{"AfterLinesInMemory", 1 << 20, 20000, 100},
-                                           StreamCase{"AfterASpill", 64, 20000, 500}),
+                                           StreamCase{"AfterASpill", 64, 20000, 500},
+                                           StreamCase{"InBlocksSmallerThanTheBuffer", 1 << 20, 20000, 0, 300},
+                                           StreamCase{"InBlocksLargerThanTheBuffer", 1 << 20, 20000, 0, 7000},
+                                           StreamCase{"InBlocksAfterLinesInMemory", 1 << 20, 20000, 7000, 7000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeldOutputLineTest, OnlyAClosingCrLfIsDropped) {

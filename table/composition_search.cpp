@@ -99,6 +99,7 @@ class CompositionSearch {
     BuildTables();
     if (summary_.stopped) return summary_;
     Enumerate();
+    lines_.Flush(sink_);
     return summary_;
   }
 
@@ -129,7 +130,7 @@ class CompositionSearch {
         targetByMass_[static_cast<std::size_t>(targetValues_[i] - targetValues_.front())] = static_cast<int>(i);
       }
     }
-    lines_.Prepare(inputs_, chargeNumber_, sink_.TakesUtf8Output());
+    lines_.Prepare(inputs_, chargeNumber_, sink_, options_.maxFits);
     limitPlusOne_ = inputs_.typeLimit + 1;
     return true;
   }
@@ -373,14 +374,20 @@ class CompositionSearch {
       lines_.SetLastTerm(n, count);
       const bool listed = static_cast<double>(baseSpecies + (count != 0 ? 1 : 0)) <= limitPlusOne_;
       const int* pieces = targetPieces_.data();
-      lines_.Write(sink_, pieces + targetStarts_[static_cast<std::size_t>(target)],
-                   pieces + targetStarts_[static_cast<std::size_t>(target) + 1], listed, counts_, summary_);
+      if (!lines_.Write(sink_, pieces + targetStarts_[static_cast<std::size_t>(target)],
+                        pieces + targetStarts_[static_cast<std::size_t>(target) + 1], listed, counts_, summary_)) {
+        break;
+      }
       // A sink may set the stop flag itself: heed it before the next fit.
       if (StopRequested()) break;
       if ((++tick_ & 1023U) == 0) progress_->NowAndThen(n, counts_, summary_);
     }
     summary_.nodesVisited += completed;
     summary_.compositionsCompleted += completed;
+    if (summary_.overLimit) {
+      summary_.stopped = true;
+      return false;
+    }
     if (StopRequestedAfterLeaf()) return false;
     counts_[n] = lowest - 1;
     return true;

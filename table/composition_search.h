@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace velmora {
 
@@ -52,12 +53,16 @@ struct SearchOptions {
   std::function<void(const SearchProgress&)> progress;
   std::size_t tableBudgetBytes = kDefaultTableBudgetBytes;
   std::size_t projectionBudgetBytes = kDefaultProjectionBudgetBytes;
+  // The most result lines the search may write: at the first fit beyond
+  // them it stops, before writing it, with overLimit set. Unlimited without.
+  std::optional<std::int64_t> maxFits;
 };
 
 struct SearchSummary {
   std::int64_t resultCount = 0;  // lines listed in the output box
   std::int64_t fitCount = 0;     // lines written to the result file
   bool stopped = false;          // ended by the stop flag, not complete
+  bool overLimit = false;        // stopped at the first fit beyond maxFits
   // What the search did to find them: counts entered at any row, and
   // complete compositions reached.
   std::int64_t nodesVisited = 0;

@@ -39,6 +39,37 @@ struct Utf8CollectingSink : CollectingSink {
   QByteArray outputUtf8;
 };
 
+// Takes the output lines in blocks, as the command line does, and the
+// result lines only when asked to.
+struct BlockCollectingSink : CompositionSink {
+  explicit BlockCollectingSink(bool takesResultLines = true) : takesResultLines(takesResultLines) {}
+  void ResultLine(QByteArrayView line) override {
+    if (!takesResultLines) ADD_FAILURE() << "a sink that takes no result line gets one";
+    resultFile.append(line);
+  }
+  void OutputLine(QStringView) override { ADD_FAILURE() << "a block sink gets no text lines"; }
+  void OutputLineUtf8(QByteArrayView) override { ADD_FAILURE() << "a block sink gets no single lines"; }
+  bool TakesOutputBlocks() const override { return true; }
+  void OutputBlock(QByteArrayView lines) override {
+    EXPECT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.endsWith('\n')) << "a block ends with a whole line";
+    blockSizes.push_back(static_cast<std::size_t>(lines.size()));
+    output.append(lines);
+  }
+  bool TakesResultLines() const override { return takesResultLines; }
+  bool takesResultLines;
+  QByteArray resultFile;
+  QByteArray output;
+  std::vector<std::size_t> blockSizes;
+};
+
+// The listed lines as standard output has them: UTF-8, LF line ends.
+QByteArray WithLineFeeds(const QString& lines) {
+  QByteArray bytes = lines.toUtf8();
+  bytes.replace("\r\n", "\n");
+  return bytes;
+}
+
 AdductSpecies Species(const char* name, int charge, int minCount, int maxCount, int mass) {
   return AdductSpecies{QString::fromUtf8(name), static_cast<std::int16_t>(charge), static_cast<std::int16_t>(minCount),
                        static_cast<std::int16_t>(maxCount), static_cast<std::int16_t>(mass)};
@@ -141,6 +172,21 @@ TEST_P(SearchExample, Utf8SinkGetsTheSameLinesAsBytes) {
   ASSERT_TRUE(SearchCompositions(c.table, c.adductIon, c.chargeNum, c.maxType, sink).ok());
   EXPECT_EQ(sink.resultFile, Encoded(c.resultFile));
   EXPECT_EQ(sink.outputUtf8, c.output.toUtf8());
+}
+
+TEST_P(SearchExample, BlockSinkGetsTheSameLinesWithLineFeeds) {
+  const SearchCase& c = GetParam();
+  for (const bool takesResultLines : {true, false}) {
+    SCOPED_TRACE(takesResultLines ? "with result lines" : "without result lines");
+    BlockCollectingSink sink(takesResultLines);
+    const Expected<SearchSummary> summary = SearchCompositions(c.table, c.adductIon, c.chargeNum, c.maxType, sink);
+    ASSERT_TRUE(summary.ok());
+    EXPECT_EQ(sink.resultFile, takesResultLines ? Encoded(c.resultFile) : QByteArray());
+    EXPECT_EQ(sink.output, WithLineFeeds(c.output));
+    EXPECT_EQ(summary->resultCount, c.resultCount);
+    // Counted all the same.
+    EXPECT_EQ(summary->fitCount, c.resultFile.count(u'\n'));
+  }
 }
 
 TEST_P(SearchExample, ReferenceGivesTheSameLines) {
@@ -358,8 +404,92 @@ TEST(SearchDifferential, EngineMatchesTheReferenceOnRandomTables) {
     Utf8CollectingSink utf8;
     ASSERT_TRUE(SearchCompositions(c.table, c.adductIon, c.chargeNum, c.maxType, utf8).ok());
     ASSERT_EQ(utf8.outputUtf8, reference.output.toUtf8()) << "seed " << seed << ": " << Describe(c);
+    BlockCollectingSink blocks(seed % 2 == 0);
+    ASSERT_TRUE(SearchCompositions(c.table, c.adductIon, c.chargeNum, c.maxType, blocks).ok());
+    ASSERT_EQ(blocks.output, WithLineFeeds(reference.output)) << "seed " << seed << ": " << Describe(c);
+    if (blocks.takesResultLines) {
+      ASSERT_EQ(blocks.resultFile, reference.resultFile) << "seed " << seed;
+    }
   }
 }
+
+// More listed lines than one block holds: whole lines in every block, each
+// block handed over once it reaches the block size, in order.
+TEST(SearchBlocks, ALongListingComesInBlocksOfWholeLines) {
+  // Long names make long lines: a few thousand fill a block.
+  const SpeciesTable table = Table(100, 1, {Species("AlphaAlphaAlphaAlpha", 0, 0, 8, 1),
+                                            Species("BetaBetaBetaBetaBeta", 0, 0, 8, 1),
+                                            Species("GammaGammaGammaGamma", 0, 0, 8, 1),
+                                            Species("DeltaDeltaDeltaDelta", 0, 0, 8, 1)});
+  QStringList masses;
+  for (int mass = 100; mass <= 132; ++mass) masses.append(QString::number(mass));
+  const QString observed = masses.join(u' ');
+  const ReferenceOutcome reference = ReferenceSearch(table, observed, "0", "99");
+  ASSERT_EQ(reference.resultCount, 9 * 9 * 9 * 9);
+  BlockCollectingSink sink(false);
+  ASSERT_TRUE(SearchCompositions(table, observed, u"0", u"99", sink).ok());
+  EXPECT_EQ(sink.output, WithLineFeeds(reference.output));
+  ASSERT_GE(sink.blockSizes.size(), 2U);
+  for (std::size_t i = 0; i + 1 < sink.blockSizes.size(); ++i) {
+    EXPECT_GE(sink.blockSizes[i], CompositionSink::kOutputBlockBytes) << "block " << i;
+    EXPECT_LT(sink.blockSizes[i], CompositionSink::kOutputBlockBytes + 128) << "block " << i;
+  }
+}
+
+// A limit on the fits ends the search at the first result line beyond it,
+// even between the lines of one composition that fits two pieces; the
+// listed lines are those of the fits before it.
+struct FitLimitCase {
+  const char* name;
+  std::int64_t maxFits;
+  int resultLines;  // of the unlimited run, kept
+  int outputLines;
+  bool overLimit;
+};
+void PrintTo(const FitLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchFitLimit : public ::testing::TestWithParam<FitLimitCase> {};
+
+QByteArray FirstLines(const QByteArray& lines, int count) {
+  qsizetype end = 0;
+  for (int i = 0; i < count; ++i) end = lines.indexOf('\n', end) + 1;
+  return lines.first(end);
+}
+
+TEST_P(SearchFitLimit, StopsBeforeTheFirstFitBeyondIt) {
+  const FitLimitCase& c = GetParam();
+  // 1M+1Na fits both pieces 323, then 1M+1H fits 301.
+  const QByteArray resultFile = Encoded(QStringLiteral("1M\t1Na\t0H\r\n1M\t1Na\t0H\r\n1M\t0Na\t1H\r\n"));
+  const QString output = QStringLiteral("323 [1M+1Na]+1\r\n323 [1M+1Na]+1\r\n301 [1M+1H]+1\r\n");
+  SearchOptions options;
+  options.maxFits = c.maxFits;
+  {
+    CollectingSink sink;
+    const Expected<SearchSummary> summary = SearchCompositions(NaH(), u"323 323 301", u"1", u"3", sink, options);
+    ASSERT_TRUE(summary.ok());
+    EXPECT_EQ(sink.resultFile, FirstLines(resultFile, c.resultLines));
+    EXPECT_EQ(sink.output.toUtf8(), FirstLines(output.toUtf8(), c.outputLines));
+    EXPECT_EQ(summary->overLimit, c.overLimit);
+    EXPECT_EQ(summary->stopped, c.overLimit);
+    EXPECT_EQ(summary->fitCount, c.resultLines);
+  }
+  BlockCollectingSink blocks;
+  const Expected<SearchSummary> summary = SearchCompositions(NaH(), u"323 323 301", u"1", u"3", blocks, options);
+  ASSERT_TRUE(summary.ok());
+  EXPECT_EQ(blocks.resultFile, FirstLines(resultFile, c.resultLines));
+  EXPECT_EQ(blocks.output, FirstLines(WithLineFeeds(output), c.outputLines));
+  EXPECT_EQ(summary->overLimit, c.overLimit);
+}
+
+const FitLimitCase kFitLimitCases[] = {
+    {"NoFitAllowed", 0, 0, 0, true},
+    {"BetweenTheTwoLinesOfOneComposition", 1, 1, 1, true},
+    {"AfterTheFirstComposition", 2, 2, 2, true},
+    {"ExactlyTheFitsFound", 3, 3, 3, false},
+    {"MoreThanFound", 4, 3, 3, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SearchFitLimit, ::testing::ValuesIn(kFitLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A table wide enough that a small budget tabulates only its trailing rows.
 TEST(SearchDifferential, PartialTablesGiveTheSameLines) {

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <cstddef>
 
 namespace velmora {
 
@@ -27,6 +28,19 @@ class CompositionSink {
   // OutputLine: the search builds them so, without a conversion per line.
   virtual bool TakesUtf8Output() const { return false; }
   virtual void OutputLineUtf8(QByteArrayView line) { OutputLine(QString::fromUtf8(line)); }
+  // A sink that writes the output lines to a stream (standard output) says
+  // so, and then gets them in place of both forms above as blocks of whole
+  // lines in UTF-8, each line ending in LF alone, about kOutputBlockBytes at
+  // a time and the rest as the search ends: one write per block, and no
+  // call per line.
+  virtual bool TakesOutputBlocks() const { return false; }
+  virtual void OutputBlock(QByteArrayView lines) { static_cast<void>(lines); }
+  // A sink that keeps no result line (a run without a result file) says so:
+  // the search then only counts them.
+  virtual bool TakesResultLines() const { return true; }
+
+  // The size of the blocks of output lines.
+  static constexpr std::size_t kOutputBlockBytes = std::size_t{256} << 10;
 };
 
 // Result lines straight into the result file writer, whose one buffer turns

@@ -13,14 +13,16 @@ constexpr std::int64_t kReadyTermSpan = 64;
 
 // The UTF-8 bytes of a text; the masses of a search are mostly ASCII.
 void AppendUtf8(LineBuffer& buffer, QStringView text) {
+  const std::size_t start = buffer.size();
   for (const QChar c : text) {
     if (c.unicode() >= 0x80) {
+      buffer.Truncate(start);
       const QByteArray bytes = text.toUtf8();
       buffer.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
       return;
     }
+    buffer.append(static_cast<char>(c.unicode()));
   }
-  for (const QChar c : text) buffer.append(static_cast<char>(c.unicode()));
 }
 
 }  // namespace
@@ -49,17 +51,22 @@ FitLines::FitLines(const SpeciesTable& table) {
   }
 }
 
-void FitLines::Prepare(const SearchInputs& inputs, std::int64_t chargeNumber, bool utf8Output) {
+void FitLines::Prepare(const SearchInputs& inputs, std::int64_t chargeNumber, const CompositionSink& sink,
+                       std::optional<std::int64_t> maxFits) {
   // The pieces' texts are taken from the inputs line by line rather than
   // kept again for each piece: a masses file may hold millions.
   inputs_ = &inputs;
-  utf8Output_ = utf8Output;
+  blocks_ = sink.TakesOutputBlocks();
+  utf8Output_ = blocks_ || sink.TakesUtf8Output();
+  resultLines_ = sink.TakesResultLines();
+  maxFits_ = maxFits ? *maxFits : -1;
   closing_ = (chargeNumber < 0 ? QStringLiteral("]-") : QStringLiteral("]+")) + PlainNumberText(chargeNumber) +
              QStringLiteral("\r\n");
   closingUtf8_ = closing_.toUtf8().toStdString();
+  if (blocks_) closingUtf8_.erase(closingUtf8_.size() - 2, 1);
 }
 
-void FitLines::Write(CompositionSink& sink, const int* piece, const int* pieceEnd, bool listed,
+bool FitLines::Write(CompositionSink& sink, const int* piece, const int* pieceEnd, bool listed,
                      const std::vector<std::int64_t>& counts, SearchSummary& summary) {
   const QString* composition = nullptr;
   const LineBuffer* compositionUtf8 = nullptr;
@@ -72,14 +79,24 @@ void FitLines::Write(CompositionSink& sink, const int* piece, const int* pieceEn
   }
   const QByteArrayView line(line_.data(), static_cast<qsizetype>(line_.size()));
   for (; piece != pieceEnd; ++piece) {
-    sink.ResultLine(line);
+    if (summary.fitCount == maxFits_) {
+      summary.overLimit = true;
+      return false;
+    }
+    if (resultLines_) sink.ResultLine(line);
     ++summary.fitCount;
     if (!listed) continue;
     const auto at = static_cast<std::size_t>(*piece);
-    if (utf8Output_) {
-      outputUtf8_.Truncate(0);
+    if (blocks_) {
       // Piece, composition and closing meet at a blank, a "[" and a "]":
       // converted apart they give the bytes of the whole line.
+      AppendUtf8(outputUtf8_, inputs_->PieceText(at));
+      outputUtf8_.append(' ');
+      outputUtf8_.append(compositionUtf8->data(), compositionUtf8->size());
+      outputUtf8_.append(closingUtf8_);
+      if (outputUtf8_.size() >= CompositionSink::kOutputBlockBytes) Flush(sink);
+    } else if (utf8Output_) {
+      outputUtf8_.Truncate(0);
       AppendUtf8(outputUtf8_, inputs_->PieceText(at));
       outputUtf8_.append(' ');
       outputUtf8_.append(compositionUtf8->data(), compositionUtf8->size());
@@ -95,6 +112,13 @@ void FitLines::Write(CompositionSink& sink, const int* piece, const int* pieceEn
     }
     ++summary.resultCount;
   }
+  return true;
+}
+
+void FitLines::Flush(CompositionSink& sink) {
+  if (!blocks_ || outputUtf8_.size() == 0) return;
+  sink.OutputBlock(QByteArrayView(outputUtf8_.data(), static_cast<qsizetype>(outputUtf8_.size())));
+  outputUtf8_.Truncate(0);
 }
 
 }  // namespace velmora::search_detail

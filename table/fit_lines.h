@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ class FitLines {
   explicit FitLines(const SpeciesTable& table);
 
   // The leads of the observed pieces and the closing of every output line,
-  // "]+1" and CR LF for the charge number 1.
-  void Prepare(const SearchInputs& inputs, std::int64_t chargeNumber, bool utf8Output);
+  // "]+1" and CR LF for the charge number 1; the forms the sink takes, and
+  // the most result lines it may get.
+  void Prepare(const SearchInputs& inputs, std::int64_t chargeNumber, const CompositionSink& sink,
+               std::optional<std::int64_t> maxFits);
 
   // Before the first term: a line of no row.
   void Start() { lineEnds_.assign(rows_.size() + 1, 0); }
@@ -34,6 +37,7 @@ class FitLines {
   // a fit is listed: most visited rows never show in one.
   void SetTerm(std::size_t r, std::int64_t count) {
     CompositionChanged(r);
+    if (!resultLines_) return;
     const Row& row = rows_[r];
     line_.Truncate(lineEnds_[r]);
     if (!row.terms.empty()) {
@@ -48,6 +52,8 @@ class FitLines {
 
   // The last row's term, which comes with the line end, ready to write.
   void SetLastTerm(std::size_t n, std::int64_t count) {
+    CompositionChanged(n);
+    if (!resultLines_) return;
     const Row& row = rows_[n];
     line_.Truncate(lineEnds_[n]);
     if (!row.lastTerms.empty()) {
@@ -58,14 +64,17 @@ class FitLines {
       line_.append(row.nameBytes);
       line_.append("\r\n", 2);
     }
-    CompositionChanged(n);
   }
 
   // Writes the lines of the composition of the counts, whose result line
   // is complete, for the observed pieces [piece, pieceEnd): a result line
-  // for each, and an output line too where the fit is listed.
-  void Write(CompositionSink& sink, const int* piece, const int* pieceEnd, bool listed,
+  // for each, and an output line too where the fit is listed. False, with
+  // overLimit set, at the first result line beyond the most allowed.
+  bool Write(CompositionSink& sink, const int* piece, const int* pieceEnd, bool listed,
              const std::vector<std::int64_t>& counts, SearchSummary& summary);
+
+  // Hands the output lines still gathered to a sink that takes blocks.
+  void Flush(CompositionSink& sink);
 
  private:
   struct Row {
@@ -98,13 +107,16 @@ class FitLines {
   std::vector<std::size_t> lineEnds_;
   LineBuffer line_;  // the result line of rows 0..r, in the file's encoding
   bool utf8Output_ = false;  // the sink takes its output lines as UTF-8
+  bool blocks_ = false;      // ... in blocks, with LF line ends
+  bool resultLines_ = true;  // the sink takes the result lines
+  std::int64_t maxFits_ = -1;  // no limit when negative
   const SearchInputs* inputs_ = nullptr;  // the observed pieces, whose texts lead the lines
   QString closing_;                       // "]+1" and CR LF: the charge sum of every fit
-  std::string closingUtf8_;
+  std::string closingUtf8_;  // with CR LF, or with LF alone for blocks
   std::unique_ptr<TextComposition> textComposition_;
   std::unique_ptr<Utf8Composition> utf8Composition_;
   QString output_;
-  LineBuffer outputUtf8_;
+  LineBuffer outputUtf8_;  // one line, or a block of them
 };
 
 }  // namespace velmora::search_detail
