@@ -1,5 +1,5 @@
-// The arrays of timed MS1 scans, which the run reader decodes itself, read
-// as the field library reads them: the numbers as written, the points of
+// The arrays of timed scans, which the run reader decodes itself, read as
+// the field library reads them: the numbers as written, the points of
 // no intensity left out, an array of another length or encoded length than
 // the file says refused with the library's reason.
 
@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <pappsomspp/massspectrum/qualifiedmassspectrum.h>
 #include <pappsomspp/msfile/msfileaccessor.h>
@@ -193,13 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, ArrayBase64Test,
                                            Base64Case{"three_pads", "A===", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every run among the fixtures, read here and by the field library alone:
-// each spectrum both give has the same level, time, precursor, charge and
-// peaks, whichever of the two decoded its arrays.
-class LibraryAgreementTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(LibraryAgreementTest, EverySpectrumIsWhatTheLibraryGives) {
-  const QString path = QStringLiteral(VELMORA_SPECTRA_TESTDATA "/") + QString::fromUtf8(GetParam());
+// A run read here and by the field library alone: each spectrum both give
+// has the same level, time, precursor, charge and peaks, whichever of the
+// two decoded its arrays.
+void ExpectTheLibrarysSpectra(const QString& path) {
   const auto list = ReadAllSpectra(path);
   ASSERT_TRUE(list.ok()) << list.message().toStdString();
   ASSERT_FALSE(list->spectra.empty());
@@ -234,6 +232,139 @@ TEST_P(LibraryAgreementTest, EverySpectrumIsWhatTheLibraryGives) {
     EXPECT_EQ(spectrum.peaks, library) << where;
   }
   EXPECT_GT(compared, 0);
+}
+
+class LibraryAgreementTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibraryAgreementTest, EverySpectrumIsWhatTheLibraryGives) {
+  ExpectTheLibrarysSpectra(QStringLiteral(VELMORA_SPECTRA_TESTDATA "/") + QString::fromUtf8(GetParam()));
+}
+
+// Runs of MS1 and MS2 scans in every plain encoding (32- and 64-bit, zlib
+// or not, minutes or seconds, points of no intensity, a precursor with and
+// without charge and intensity), as mzML and as mzXML.
+std::string EncodedNumbers(const std::vector<double>& values, bool single, bool zlib, bool bigEndian) {
+  Array array{values, single, zlib};
+  if (!bigEndian) return Encoded(array);
+  QByteArray bytes;
+  for (double value : values) {
+    char raw[8];
+    if (single) {
+      qToBigEndian(static_cast<float>(value), raw);
+      bytes.append(raw, 4);
+    } else {
+      qToBigEndian(value, raw);
+      bytes.append(raw, 8);
+    }
+  }
+  if (zlib) bytes = qCompress(bytes).mid(4);  // qCompress puts the length first
+  return bytes.toBase64().toStdString();
+}
+
+struct MixedScan {
+  int level;
+  bool single;
+  bool zlib;
+  std::vector<double> mz;
+  std::vector<double> intensity;
+};
+const MixedScan kMixedScans[] = {
+    {1, false, false, {100.5, 195.087652, 217.069597}, {1e4, 1.5e6, 0.0}},
+    {2, true, false, {69.0447, 110.0713, 138.0662}, {2e3, 0.0, 4.5e4}},
+    {2, false, true, {83.0604, 138.0662, 195.0877}, {7e2, 3.1e4, 1.2e5}},
+    {1, true, true, {181.0713, 203.0532}, {8.5e5, 1.25e5}},
+    {2, true, true, {163.0390, 145.0284}, {6e3, 2.5e4}},
+};
+
+QString WriteMixedMzMl(const QString& path) {
+  std::string xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<mzML xmlns="http://psi.hupo.org/ms/mzml" id="t" version="1.1.0">
+<cvList count="2"><cv id="MS" fullName="MS" URI="https://example.org/psi-ms.obo"/><cv id="UO" fullName="UO" URI="https://example.org/uo.obo"/></cvList>
+<fileDescription><fileContent/></fileDescription>
+<softwareList count="1"><software id="s" version="1"/></softwareList>
+<instrumentConfigurationList count="1"><instrumentConfiguration id="IC"/></instrumentConfigurationList>
+<dataProcessingList count="1"><dataProcessing id="d"/></dataProcessingList>
+<run id="t" defaultInstrumentConfigurationRef="IC"><spectrumList count="5" defaultDataProcessingRef="d">
+)";
+  int index = 0;
+  for (const MixedScan& scan : kMixedScans) {
+    const std::string n = std::to_string(index);
+    xml += "<spectrum index=\"" + n + "\" id=\"scan=" + std::to_string(index + 1) + "\" defaultArrayLength=\"" +
+           std::to_string(scan.mz.size()) + "\">\n<cvParam cvRef=\"MS\" accession=\"MS:1000511\" name=\"ms level\" value=\"" +
+           std::to_string(scan.level) + "\"/>\n" +
+           (index % 2 ? R"(<cvParam cvRef="MS" accession="MS:1000129" name="negative scan" value=""/>)"
+                      : R"(<cvParam cvRef="MS" accession="MS:1000130" name="positive scan" value=""/>)") +
+           "\n<scanList count=\"1\"><scan><cvParam cvRef=\"MS\" accession=\"MS:1000016\" name=\"scan start time\" value=\"" +
+           std::to_string(0.37 * (index + 1)) + "\" unitCvRef=\"UO\" unitAccession=\"" + (index % 2 ? "UO:0000031" : "UO:0000010") +
+           "\"/></scan></scanList>\n";
+    if (scan.level == 2) {
+      xml += R"(<precursorList count="1"><precursor><selectedIonList count="1"><selectedIon><cvParam cvRef="MS" accession="MS:1000744" name="selected ion m/z" value=")" +
+             std::to_string(195.0877 + index) + "\"/>" +
+             (index == 2 ? R"(<cvParam cvRef="MS" accession="MS:1000041" name="charge state" value="2"/><cvParam cvRef="MS" accession="MS:1000042" name="peak intensity" value="1.5e5"/>)"
+                         : "") +
+             "</selectedIon></selectedIonList><activation/></precursor></precursorList>\n";
+    }
+    xml += "<binaryDataArrayList count=\"2\">\n";
+    for (const bool intensity : {false, true}) {
+      const std::string text = EncodedNumbers(intensity ? scan.intensity : scan.mz, scan.single, scan.zlib, false);
+      xml += "<binaryDataArray encodedLength=\"" + std::to_string(text.size()) + "\">" +
+             (scan.single ? R"(<cvParam cvRef="MS" accession="MS:1000521" name="32-bit float" value=""/>)"
+                          : R"(<cvParam cvRef="MS" accession="MS:1000523" name="64-bit float" value=""/>)") +
+             (scan.zlib ? R"(<cvParam cvRef="MS" accession="MS:1000574" name="zlib compression" value=""/>)"
+                        : R"(<cvParam cvRef="MS" accession="MS:1000576" name="no compression" value=""/>)") +
+             (intensity ? R"(<cvParam cvRef="MS" accession="MS:1000515" name="intensity array" value=""/>)"
+                        : R"(<cvParam cvRef="MS" accession="MS:1000514" name="m/z array" value=""/>)") +
+             "<binary>" + text + "</binary></binaryDataArray>\n";
+    }
+    xml += "</binaryDataArrayList>\n</spectrum>\n";
+    ++index;
+  }
+  xml += "</spectrumList>\n</run>\n</mzML>\n";
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return QString();
+  file.write(QByteArray::fromStdString(xml));
+  return path;
+}
+
+QString WriteMixedMzXml(const QString& path) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                    "<mzXML xmlns=\"http://sashimi.sourceforge.net/schema_revision/mzXML_3.2\">\n<msRun scanCount=\"5\">\n";
+  int index = 0;
+  for (const MixedScan& scan : kMixedScans) {
+    std::vector<double> pairs;
+    for (std::size_t i = 0; i < scan.mz.size(); ++i) {
+      pairs.push_back(scan.mz[i]);
+      pairs.push_back(scan.intensity[i]);
+    }
+    xml += "<scan num=\"" + std::to_string(index + 1) + "\" msLevel=\"" + std::to_string(scan.level) + "\" peaksCount=\"" +
+           std::to_string(scan.mz.size()) + "\" polarity=\"" + (index % 2 ? "-" : "+") + "\" retentionTime=\"PT" +
+           std::to_string(0.37 * (index + 1)) + "S\">\n";
+    if (scan.level == 2)
+      xml += std::string("<precursorMz") + (index == 2 ? " precursorCharge=\"2\" precursorIntensity=\"1.5e5\"" : "") + ">" +
+             std::to_string(195.0877 + index) + "</precursorMz>\n";
+    xml += "<peaks precision=\"" + std::string(scan.single ? "32" : "64") + "\" byteOrder=\"network\" contentType=\"m/z-int\" compressionType=\"" +
+           (scan.zlib ? "zlib" : "none") + "\" compressedLen=\"0\">" + EncodedNumbers(pairs, scan.single, scan.zlib, true) +
+           "</peaks>\n</scan>\n";
+    ++index;
+  }
+  xml += "</msRun>\n</mzXML>\n";
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return QString();
+  file.write(QByteArray::fromStdString(xml));
+  return path;
+}
+
+TEST(LibraryAgreementTest, RunsOfEveryPlainEncodingAreWhatTheLibraryGives) {
+  QTemporaryDir folder;
+  for (const QString& path : {WriteMixedMzMl(folder.filePath("mixed.mzML")), WriteMixedMzXml(folder.filePath("mixed.mzXML"))}) {
+    SCOPED_TRACE(path.toStdString());
+    ASSERT_FALSE(path.isEmpty());
+    const auto list = ReadAllSpectra(path);
+    ASSERT_TRUE(list.ok()) << list.message().toStdString();
+    EXPECT_EQ(list->spectra.size(), 5u);
+    EXPECT_TRUE(list->skipped.empty());
+    ExpectTheLibrarysSpectra(path);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, LibraryAgreementTest,

@@ -502,6 +502,10 @@ std::optional<RunSpectrumHeader> RunHeaderScanner::NextMzXml() {
       else if (polarity == u"-") header.polarity = Polarity::kNegative;
       if (attributes.hasAttribute(QLatin1String("retentionTime"))) header.retentionTime = DurationSeconds(attributes.value(QLatin1String("retentionTime")));
       if (attributes.hasAttribute(QLatin1String("centroided"))) header.centroided = attributes.value(QLatin1String("centroided")) == u"1";
+      if (bool read = false; attributes.hasAttribute(QLatin1String("peaksCount"))) {
+        const qint64 count = attributes.value(QLatin1String("peaksCount")).toLongLong(&read);
+        if (read && count >= 0) header.peaksCount = count;
+      }
       if (before) return before;
     } else if (name == u"precursorMz" && openScan_) {
       const auto attributes = xml_.attributes();
@@ -524,6 +528,12 @@ std::optional<RunSpectrumHeader> RunHeaderScanner::NextMzXml() {
                          : compression.contains(u"slof", Qt::CaseInsensitive) ? EncodedArray::Numpress::kShortLoggedFloat
                                                                               : EncodedArray::Numpress::kLinear;
       }
+      const QStringView content = attributes.hasAttribute(QLatin1String("contentType"))
+                                      ? attributes.value(QLatin1String("contentType"))
+                                      : attributes.value(QLatin1String("pairOrder"));
+      const QStringView order = attributes.value(QLatin1String("byteOrder"));
+      if (openScan_->peaksCount && (content.isEmpty() || content == u"m/z-int") && (order.isEmpty() || order == u"network"))
+        array.length = 2 * *openScan_->peaksCount;
       array.base64 = xml_.readElementText().toLatin1();
       openScan_->arrays.push_back(std::move(array));
       auto done = std::move(openScan_);

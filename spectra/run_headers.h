@@ -6,7 +6,7 @@
 // one spectrum at a time. It also keeps the description and the encoded
 // arrays of the current spectrum, for a spectrum that the library refuses
 // over a missing attribute (a scan without a start time) and for the timed
-// MS1 scans that the run reader decodes itself.
+// scans that the run reader decodes itself.
 
 #include "binary_elision.h"
 #include "spectrum.h"
@@ -34,7 +34,9 @@ struct EncodedArray {
   bool bigEndian = false;  // mzXML writes network byte order
   bool interleaved = false;  // mzXML: m/z and intensity pairs in one array
   // mzML: how many numbers the array holds (its arrayLength, else the
-  // spectrum's defaultArrayLength); nothing when neither says.
+  // spectrum's defaultArrayLength); mzXML: twice its scan's peaksCount, for
+  // pairs in network byte order of m/z and intensity; nothing when the file
+  // does not say (or, in mzXML, the array holds something else).
   std::optional<qint64> length;
   std::optional<qint64> encodedLength;  // mzML: the length of the base64 text, as written
   QByteArray base64;
@@ -53,6 +55,7 @@ struct RunSpectrumHeader {
   // An mzML spectrum may leave out its scan list; the field library then
   // reads past the end of an empty list, so such a spectrum is read here.
   bool hasScan = false;
+  std::optional<qint64> peaksCount;  // mzXML: as the scan says
   std::vector<EncodedArray> arrays;
 };
 

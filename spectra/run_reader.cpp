@@ -169,12 +169,18 @@ void TakeLibraryFields(const pappso::QualifiedMassSpectrum& q, Spectrum& spectru
 
 // Whether a spectrum's arrays are decoded here rather than by the library:
 // a timed scan (of MS level 1, or higher with its precursor's m/z) of one
-// m/z and one intensity array, plain or zlib-packed 32- or 64-bit floats,
-// each of the encoded length it says. Anything else goes to the library,
+// m/z and one intensity array (mzXML: one array of their pairs), plain or
+// zlib-packed 32- or 64-bit floats, each of the length it says. Anything else goes to the library,
 // which says what is wrong with it.
 bool DecodedHere(const RunSpectrumHeader& header) {
-  if (header.msLevel < 1 || !header.retentionTime || header.arrays.size() != 2) return false;
+  if (header.msLevel < 1 || !header.retentionTime) return false;
   if (header.msLevel > 1 && !header.precursorMz) return false;
+  // mzXML: one array of m/z and intensity pairs, of the length its scan says.
+  if (header.arrays.size() == 1) {
+    const EncodedArray& pairs = header.arrays.front();
+    return pairs.interleaved && pairs.numpress == EncodedArray::Numpress::kNone && pairs.length;
+  }
+  if (header.arrays.size() != 2) return false;
   int mz = 0, intensity = 0;
   for (const EncodedArray& array : header.arrays) {
     if (array.numpress != EncodedArray::Numpress::kNone || array.interleaved) return false;
@@ -191,8 +197,10 @@ std::optional<std::vector<Peak>> DecodeHere(const RunSpectrumHeader& header) {
   QString problem;
   auto peaks = DecodeArrays(header, problem);
   if (!peaks) return std::nullopt;
-  for (const EncodedArray& array : header.arrays)
-    if (array.length != static_cast<qint64>(peaks->size())) return std::nullopt;
+  for (const EncodedArray& array : header.arrays) {
+    const qint64 numbers = static_cast<qint64>(peaks->size()) * (array.interleaved ? 2 : 1);
+    if (array.length != numbers) return std::nullopt;
+  }
   std::erase_if(*peaks, [](const Peak& peak) { return peak.intensity == 0; });
   return peaks;
 }

@@ -4,6 +4,10 @@
 //          MS1 scan, 64-bit arrays, indexed as msconvert writes it (about
 //          40, 80 and 160 MB), read by Velmora and by the least reader of
 //          the field library (every spectrum with its peaks)
+//   mzxml  the same spectra as mzXML (network byte order, m/z-intensity
+//          pairs), read both ways
+//   lc-ms  7,200, 14,400 and 28,800 MS1 scans of 300 peaks, zlib-packed
+//          64-bit arrays (the features' runs), read both ways
 // Counters: spectra per second on one core, and the process's peak resident
 // memory while reading (the high-water mark is reset before the reading).
 // Run: scripts/velmora.sh bench, or out/release/bin/spectra_bench.
@@ -13,6 +17,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -66,10 +71,10 @@ const QString& MgfFile() {
   return path;
 }
 
-QByteArray Base64Doubles(const std::vector<double>& values) {
+QByteArray Base64Doubles(const std::vector<double>& values, bool zlib = false) {
   QByteArray bytes(static_cast<qsizetype>(values.size() * 8), Qt::Uninitialized);
   std::memcpy(bytes.data(), values.data(), values.size() * 8);  // little-endian, as mzML wants
-  return bytes.toBase64();
+  return (zlib ? qCompress(bytes).mid(4) : bytes).toBase64();
 }
 
 QByteArray Param(const char* accession, const char* name, const QByteArray& value = {}) {
@@ -77,9 +82,12 @@ QByteArray Param(const char* accession, const char* name, const QByteArray& valu
          "\"/>\n";
 }
 
-QString WriteMzMl(const int kSpectra) {
+// An indexed mzML of that many spectra: every `ms1Every`-th an MS1 scan, the
+// others MS2 with a precursor; `peaks` peaks each, zlib-packed if asked.
+QString WriteMzMl(const int kSpectra, int ms1Every = 5, int peaks = 100, bool zlib = false) {
   {  // the file is closed before it is read
-    const QString file = Folder().filePath(QStringLiteral("bench%1.mzML").arg(kSpectra));
+    const QString file =
+        Folder().filePath(QStringLiteral("bench%1_%2_%3_%4.mzML").arg(kSpectra).arg(ms1Every).arg(peaks).arg(zlib));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return QString();
     std::mt19937 random(11);
@@ -107,13 +115,13 @@ QString WriteMzMl(const int kSpectra) {
         "<spectrumList count=\"" + QByteArray::number(kSpectra) + "\" defaultDataProcessingRef=\"bench\">\n");
     std::vector<qint64> offsets;
     for (int i = 0; i < kSpectra; ++i) {
-      const bool ms1 = i % 5 == 0;
-      const std::vector<double> mz = SortedMz(random, 100);
+      const bool ms1 = i % ms1Every == 0;
+      const std::vector<double> mz = SortedMz(random, peaks);
       std::vector<double> intensities(mz.size());
       for (double& v : intensities) v = intensity(random);
       const QByteArray id = "scan=" + QByteArray::number(i + 1);
       offsets.push_back(out.pos());
-      QByteArray s = "<spectrum index=\"" + QByteArray::number(i) + "\" id=\"" + id + "\" defaultArrayLength=\"100\">\n" +
+      QByteArray s = "<spectrum index=\"" + QByteArray::number(i) + "\" id=\"" + id + "\" defaultArrayLength=\"" + QByteArray::number(peaks) + "\">\n" +
                      Param("MS:1000511", "ms level", ms1 ? "1" : "2") + Param("MS:1000130", "positive scan") +
                      Param("MS:1000127", "centroid spectrum") +
                      "<scanList count=\"1\">" + Param("MS:1000795", "no combination") +
@@ -127,13 +135,14 @@ QString WriteMzMl(const int kSpectra) {
              "</selectedIon></selectedIonList><activation>" + Param("MS:1000133", "collision-induced dissociation") +
              "</activation></precursor></precursorList>\n";
       }
-      const QByteArray mzText = Base64Doubles(mz);
-      const QByteArray intensityText = Base64Doubles(intensities);
+      const QByteArray mzText = Base64Doubles(mz, zlib);
+      const QByteArray intensityText = Base64Doubles(intensities, zlib);
+      const QByteArray compression = zlib ? Param("MS:1000574", "zlib compression") : Param("MS:1000576", "no compression");
       s += "<binaryDataArrayList count=\"2\">\n<binaryDataArray encodedLength=\"" + QByteArray::number(mzText.size()) +
-           "\">" + Param("MS:1000523", "64-bit float") + Param("MS:1000576", "no compression") +
+           "\">" + Param("MS:1000523", "64-bit float") + compression +
            Param("MS:1000514", "m/z array") + "<binary>" + mzText + "</binary></binaryDataArray>\n" +
            "<binaryDataArray encodedLength=\"" + QByteArray::number(intensityText.size()) + "\">" +
-           Param("MS:1000523", "64-bit float") + Param("MS:1000576", "no compression") +
+           Param("MS:1000523", "64-bit float") + compression +
            Param("MS:1000515", "intensity array") + "<binary>" + intensityText +
            "</binary></binaryDataArray>\n</binaryDataArrayList>\n</spectrum>\n";
       out.write(s);
@@ -149,11 +158,51 @@ QString WriteMzMl(const int kSpectra) {
   }
 }
 
-// The mzML of that many spectra, written once.
-const QString& MzMlFile(int spectra) {
-  static std::map<int, QString> files;
-  auto [at, made] = files.try_emplace(spectra);
-  if (made) at->second = WriteMzMl(spectra);
+// The same spectra as mzXML: each scan's m/z and intensity pairs in one
+// array of 64-bit numbers in network byte order, MS2 scans after their MS1.
+QString WriteMzXml(const int kSpectra) {
+  const QString file = Folder().filePath(QStringLiteral("bench%1.mzXML").arg(kSpectra));
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return QString();
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> intensity(10, 1e6);
+  out.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+            "<mzXML xmlns=\"http://sashimi.sourceforge.net/schema_revision/mzXML_3.2\">\n<msRun scanCount=\"" +
+            QByteArray::number(kSpectra) + "\">\n");
+  for (int i = 0; i < kSpectra; ++i) {
+    const bool ms1 = i % 5 == 0;
+    const std::vector<double> mz = SortedMz(random, 100);
+    QByteArray pairs(static_cast<qsizetype>(mz.size() * 16), Qt::Uninitialized);
+    for (std::size_t k = 0; k < mz.size(); ++k) {
+      qToBigEndian(mz[k], pairs.data() + k * 16);
+      qToBigEndian(intensity(random), pairs.data() + k * 16 + 8);
+    }
+    if (ms1 && i > 0) out.write("</scan>\n");
+    QByteArray s = "<scan num=\"" + QByteArray::number(i + 1) + "\" msLevel=\"" + (ms1 ? "1" : "2") +
+                   "\" peaksCount=\"" + QByteArray::number(mz.size()) + "\" polarity=\"+\" retentionTime=\"PT" +
+                   QByteArray::number(i * 0.1, 'f', 2) + "S\" centroided=\"1\">\n";
+    if (!ms1)
+      s += "<precursorMz precursorCharge=\"2\" activationMethod=\"CID\">" + QByteArray::number(400 + (i % 600), 'f', 4) +
+           "</precursorMz>\n";
+    s += "<peaks precision=\"64\" byteOrder=\"network\" contentType=\"m/z-int\" compressionType=\"none\" "
+         "compressedLen=\"0\">" + pairs.toBase64() + "</peaks>\n";
+    if (!ms1) s += "</scan>\n";
+    out.write(s);
+  }
+  out.write("</scan>\n</msRun>\n</mzXML>\n");
+  return file;
+}
+
+// Each file written once, by its kind and size.
+enum class Kind { kMzMl, kMzXml, kLcMs };
+const QString& BenchFile(Kind kind, int spectra) {
+  static std::map<std::pair<Kind, int>, QString> files;
+  auto [at, made] = files.try_emplace({kind, spectra});
+  if (made) {
+    at->second = kind == Kind::kMzXml ? WriteMzXml(spectra)
+                 : kind == Kind::kLcMs ? WriteMzMl(spectra, 1, 300, true)
+                                       : WriteMzMl(spectra);
+  }
   return at->second;
 }
 
@@ -207,8 +256,11 @@ void Read(benchmark::State& state, const QString& path) {
 
 // The least a program can do to read a run through the field library: open
 // it, and take every spectrum with its peaks.
-void BM_ReadMzMlPappso(benchmark::State& state) {
-  const QString& path = MzMlFile(static_cast<int>(state.range(0)));
+void ReadPappso(benchmark::State& state, const QString& path) {
+  if (path.isEmpty()) {
+    state.SkipWithError("the file could not be written");
+    return;
+  }
   ResetPeakMemory();
   std::size_t spectra = 0;
   for (auto _ : state) {
@@ -233,13 +285,22 @@ void BM_ReadMzMlPappso(benchmark::State& state) {
 }
 
 void BM_ReadMgf(benchmark::State& state) { Read(state, MgfFile()); }
-void BM_ReadMzMl(benchmark::State& state) { Read(state, MzMlFile(static_cast<int>(state.range(0)))); }
+void BM_ReadMzMl(benchmark::State& state) { Read(state, BenchFile(Kind::kMzMl, static_cast<int>(state.range(0)))); }
+void BM_ReadMzMlPappso(benchmark::State& state) { ReadPappso(state, BenchFile(Kind::kMzMl, static_cast<int>(state.range(0)))); }
+void BM_ReadMzXml(benchmark::State& state) { Read(state, BenchFile(Kind::kMzXml, static_cast<int>(state.range(0)))); }
+void BM_ReadMzXmlPappso(benchmark::State& state) { ReadPappso(state, BenchFile(Kind::kMzXml, static_cast<int>(state.range(0)))); }
+void BM_ReadLcMsRun(benchmark::State& state) { Read(state, BenchFile(Kind::kLcMs, static_cast<int>(state.range(0)))); }
+void BM_ReadLcMsRunPappso(benchmark::State& state) { ReadPappso(state, BenchFile(Kind::kLcMs, static_cast<int>(state.range(0)))); }
 
 BENCHMARK(BM_ReadMgf)->Unit(benchmark::kMillisecond)->Iterations(3);
 // 1, 2 and 4 times 12,500 spectra: Velmora's reading, then the least reading
 // through the field library, of each size.
 BENCHMARK(BM_ReadMzMl)->ArgName("spectra")->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadMzMlPappso)->ArgName("spectra")->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadMzXml)->ArgName("spectra")->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadMzXmlPappso)->ArgName("spectra")->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadLcMsRun)->ArgName("scans")->Arg(7200)->Arg(14400)->Arg(28800)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadLcMsRunPappso)->ArgName("scans")->Arg(7200)->Arg(14400)->Arg(28800)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace velmora::spectra
