@@ -191,7 +191,7 @@ class CompositionSearch {
     massLines_ = search_detail::ReachLines(massRows, massDomains, targetValues_, budget * 7 / 8);
     chargeLines_ = search_detail::ReachLines(chargeRows, chargeDomains, {chargeNumber_}, budget / 8);
     stepClasses_ = search_detail::ReachClasses(latticeRows, targetValues_, chargeNumber_);
-    hulls_ = search_detail::ReachHulls(hullRows, options_.projectionBudgetBytes / 32);
+    hulls_ = search_detail::ReachHulls(hullRows, options_.projectionBudgetBytes / 2);
     projected_.assign(levels, false);
     for (std::size_t k = 0; k < levels; ++k) {
       projected_[k] = massLines_.Prunes(k) || chargeLines_.Prunes(k) || stepClasses_.Prunes(k) || hulls_.Has(k);

@@ -74,9 +74,8 @@ std::vector<HullRow> FewDirectionRows(int count) {
   return rows;
 }
 
-// Parallel rows make one edge, so every level keeps its polygon within the
-// corners the search allows (a million); one corner per row would pass them
-// after about a thousand rows, and the levels above would lose it.
+// Parallel rows make one edge, so every level keeps its polygon within a
+// megabyte.
 TEST(ReachHullsTest, ParallelRowsShareTheirCorners) {
   const std::vector<HullRow> rows = FewDirectionRows(2505);
   const ReachHulls hulls(rows, std::size_t{1} << 20);
@@ -102,6 +101,81 @@ TEST(ReachHullsTest, ParallelRowsShareTheirCorners) {
   EXPECT_FALSE(hulls.Test(0, 0, 0, {lowest - 1}, charge));
   EXPECT_FALSE(hulls.Test(0, 0, 0, {highest + 1}, charge));
   EXPECT_FALSE(hulls.Test(0, 0, 0, {lowest}, charge + 1));
+}
+
+// The most mass that rows of counts lo..lo+span-1 can add at the charge,
+// with counts taken as real numbers: from the least charge, the rows that
+// give the most mass per charge first. Worked per level from scratch, in
+// long double, apart from the shared tree the search keeps.
+long double MostMassAt(const std::vector<HullRow>& rows, std::size_t from, std::int64_t charge) {
+  long double mass = 0, least = 0;
+  struct Part {
+    long double mass, charge;
+  };
+  std::vector<Part> parts;
+  for (std::size_t i = from; i < rows.size(); ++i) {
+    const HullRow& row = rows[i];
+    const long double m = static_cast<long double>(row.mass) * static_cast<long double>(row.span - 1);
+    const long double q = static_cast<long double>(row.charge) * static_cast<long double>(row.span - 1);
+    mass += static_cast<long double>(row.lo) * static_cast<long double>(row.mass);
+    least += static_cast<long double>(row.lo) * static_cast<long double>(row.charge);
+    if (q < 0) {
+      mass += m;
+      least += q;
+      parts.push_back({-m, -q});
+    } else if (q > 0) {
+      parts.push_back({m, q});
+    } else if (m > 0) {
+      mass += m;
+    }
+  }
+  std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.mass * b.charge > b.mass * a.charge; });
+  long double left = static_cast<long double>(charge) - least;
+  for (const Part& part : parts) {
+    const long double take = std::min(left, part.charge);
+    mass += part.mass * take / part.charge;
+    left -= take;
+  }
+  return mass;
+}
+
+// Thousands of rows of random 16-bit masses and charges, each its own
+// direction: every level keeps its polygon in the memory the search gives
+// it, and the polygon's edge at each charge is the greedy one.
+TEST(ReachHullsTest, ManyDirectionsKeepAPolygonAtEveryLevel) {
+  std::mt19937 random(29);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::vector<HullRow> rows;
+  for (int i = 0; i < 4000; ++i) {
+    const int lo = uniform(-32768, 32767);
+    rows.push_back({lo, uniform(1, 32767 - lo + 1), uniform(-32768, 32767), uniform(-32768, 32767)});
+  }
+  const ReachHulls hulls(rows, std::size_t{16} << 20);
+  for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{1000}, std::size_t{3998}, std::size_t{4000}}) {
+    ASSERT_TRUE(hulls.Has(k)) << "level " << k;
+  }
+  for (std::size_t k : {std::size_t{0}, std::size_t{17}, std::size_t{2500}, std::size_t{3990}}) {
+    std::int64_t least = 0, most = 0;
+    for (std::size_t i = k; i < rows.size(); ++i) {
+      const std::int64_t a = rows[i].lo * rows[i].charge, b = (rows[i].lo + rows[i].span - 1) * rows[i].charge;
+      least += std::min(a, b);
+      most += std::max(a, b);
+    }
+    std::int64_t lo = 0, hi = 0;
+    EXPECT_FALSE(hulls.MassesAt(k, least - 1, lo, hi));
+    EXPECT_FALSE(hulls.MassesAt(k, most + 1, lo, hi));
+    for (int i = 0; i <= 8; ++i) {
+      const std::int64_t charge = least + (most - least) / 8 * i;
+      SCOPED_TRACE("level " + std::to_string(k) + " charge " + std::to_string(charge));
+      ASSERT_TRUE(hulls.MassesAt(k, charge, lo, hi));
+      // The sums pass 10^13: long double keeps them to a few units.
+      EXPECT_NEAR(static_cast<long double>(hi), MostMassAt(rows, k, charge), 4.0L);
+      // The least mass is the most of the rows turned round.
+      std::vector<HullRow> turned(rows.begin() + static_cast<std::ptrdiff_t>(k), rows.end());
+      for (HullRow& row : turned) row.mass = -row.mass;
+      EXPECT_NEAR(static_cast<long double>(lo), -MostMassAt(turned, 0, charge), 4.0L);
+    }
+  }
 }
 
 }  // namespace
