@@ -24,7 +24,7 @@ CommandOutcome RunCombos(const CombosOptions& options) {
   CommandOutcome outcome;
   outcome.AddOutputLine(PlainNumberText(request->count));
   if (options.resultPath) {
-    outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentPath(*options.resultPath));
+    outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentFileName(*options.resultPath));
     if (const Expected<void> opened = outcome.resultFile->Open(); !opened) return Refusal(opened.message());
   }
   const bool stopRequested = false;  // nothing stops a run of the command line

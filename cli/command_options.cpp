@@ -1,5 +1,7 @@
 #include "command_options.h"
 
+#include "file_name.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -116,16 +118,18 @@ void RefuseEmptyFileNames(CLI::App& app) {
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
     for (CLI::Option* option : command->get_options()) {
       if (option->get_type_name() != kFileTypeName) continue;
-      option->check(CLI::Validator(
-          [](std::string& path) -> std::string {
+      const bool written = IsResultFileOption(option->get_name());
+      option->transform(CLI::Validator(
+          [written](std::string& path) -> std::string {
             if (path.empty()) return "an empty text names no file";
-            // A name that is not text in the system's encoding would come
-            // out of the conversion as another name (an invalid byte becomes
-            // U+FFFD), and the run would read or replace an unrelated file.
-            const QByteArray bytes = QByteArray::fromStdString(path);
-            if (QFile::encodeName(QFile::decodeName(bytes)) != bytes)
-              return "the file name is not valid text in the system's encoding, so it cannot be used as given; "
-                     "rename the file";
+            if (written || IsTextFileName(QByteArrayView(path.data(), static_cast<qsizetype>(path.size()))))
+              return "";
+            // An input whose name is not text is opened now, by its bytes,
+            // and read by the name of its descriptor; a result file keeps its
+            // bytes up to the system calls (ArgumentFileName).
+            const Expected<QString> opened = OpenedInputName(FileName::FromBytes(QByteArray::fromStdString(path)));
+            if (!opened) return opened.message().toLocal8Bit().toStdString();
+            path = opened->toStdString();
             return "";
           },
           "", "a file name"));
@@ -138,6 +142,14 @@ QString ArgumentText(const std::string& argument) {
 }
 
 QString ArgumentPath(const std::string& argument) { return QFile::decodeName(argument.c_str()); }
+
+QString ArgumentFileShown(const std::string& argument) { return ShownFileName(ArgumentPath(argument)); }
+
+FileName ArgumentFileName(const std::string& argument) { return FileName::FromBytes(QByteArray::fromStdString(argument)); }
+
+bool IsResultFileOption(const std::string& name) {
+  return name == "--result" || name == "--groups" || name == "--edges" || name == "--mgf";
+}
 
 CLI::Validator OneOf(std::vector<std::string> words) {
   std::string set = "{";

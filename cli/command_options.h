@@ -4,6 +4,7 @@
 // of a window's box, the ion mode option, and the hook-up of a subcommand.
 
 #include "command_outcome.h"
+#include "file_name.h"
 
 #include <CLI/CLI.hpp>
 
@@ -41,8 +42,16 @@ struct Subcommand {
 // An argument as the text of a box: decoded from the locale's encoding, used
 // exactly as given, blanks and all.
 QString ArgumentText(const std::string& argument);
-// An argument that names a file.
+// An argument that names a file read: the name to open (an input whose
+// name is not text was opened by its bytes while the options were read,
+// and is named by its descriptor; file_name.h).
 QString ArgumentPath(const std::string& argument);
+// The same as messages and outputs show it.
+QString ArgumentFileShown(const std::string& argument);
+// An argument that names a result file, bytes as given.
+FileName ArgumentFileName(const std::string& argument);
+// The options of type FILE that name files written, not read.
+bool IsResultFileOption(const std::string& name);
 
 // A check that the value is one of the words, whose refusal shows the value
 // as given, quoted when it is empty: "--mode: \"\" not in {positive,negative}".
@@ -78,6 +87,9 @@ inline bool NamesStandardInput(const std::string& file) { return file == kStanda
 
 // Every option whose value names a file (type FILE) refuses an empty text,
 // which names no file, instead of reading or replacing a file of no name.
+// An input whose name is not text is opened as the options are read (a
+// failure to open it is the option's refusal) and the value becomes the
+// name of its descriptor.
 void RefuseEmptyFileNames(CLI::App& app);
 
 // The type name of options whose value names a file.

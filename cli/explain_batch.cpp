@@ -65,7 +65,7 @@ Expected<void> TakeModeFromFiles(ExplainOptions& options, const std::optional<sp
   }
   if (!scan.positive && !scan.negative && unread) return *unread;
   const bool one = files.size() == 1;
-  const QString what = one ? ArgumentPath(files.front()) : QStringLiteral("the files");
+  const QString what = one ? ArgumentFileShown(files.front()) : QStringLiteral("the files");
   if (scan.positive && scan.negative)
     return ModeFailure(QStringLiteral("%1 %2 positive-mode and negative-mode spectra").arg(what, one ? "holds" : "hold"));
   if (!scan.positive && !scan.negative)
@@ -192,7 +192,7 @@ ExplainedFiles ExplainFiles(const std::vector<std::string>& files, const Explain
     ExplainHandler handler(work, jobs, selector, outcome, result);
     for (const std::string& file : files) {
       const QString path = ArgumentPath(file);
-      handler.SetFile(path);
+      handler.SetFile(ShownFileName(path));
       const auto read = spectra::ReadSpectra(path, handler, jobs);
       if (!read) {
         if (!several) {

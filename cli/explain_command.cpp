@@ -149,7 +149,7 @@ CommandOutcome RunExplain(ExplainOptions options) {
   if (explained.refusal) return std::move(*explained.refusal);
   if (selector && explained.matched == 0) {
     return Refusal(files.size() == 1
-                       ? QStringLiteral("--spectrum: %1 has no %2").arg(ArgumentPath(files[0]), selector->Describe())
+                       ? QStringLiteral("--spectrum: %1 has no %2").arg(ArgumentFileShown(files[0]), selector->Describe())
                        : QStringLiteral("--spectrum: no file has %1").arg(selector->Describe()));
   }
 

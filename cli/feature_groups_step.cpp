@@ -103,16 +103,16 @@ Expected<void> GroupFeatures(features::FeatureRun& run, spectra::Polarity mode, 
   if (request.library) names = groups::GroupCompounds(*request.library, grouping, request.settings.tolerance);
   const groups::GroupReport report{run.features, grouping, *ions, formulas, request.library ? &names : nullptr};
   if (options.groupsPath) {
-    if (auto written = groups::WriteReportFile(ArgumentPath(*options.groupsPath), groups::GroupsText(report, format));
+    if (auto written = groups::WriteReportFile(ArgumentFileName(*options.groupsPath), groups::GroupsText(report, format));
         !written)
       return written;
   }
   if (options.edgesPath) {
-    if (auto written = groups::WriteReportFile(ArgumentPath(*options.edgesPath), groups::EdgesText(report)); !written)
+    if (auto written = groups::WriteReportFile(ArgumentFileName(*options.edgesPath), groups::EdgesText(report)); !written)
       return written;
   }
   if (options.mgfPath) {
-    if (auto written = groups::WriteReportFile(ArgumentPath(*options.mgfPath), groups::GroupMgf(report)); !written)
+    if (auto written = groups::WriteReportFile(ArgumentFileName(*options.mgfPath), groups::GroupMgf(report)); !written)
       return written;
   }
   return {};

@@ -64,7 +64,7 @@ CommandOutcome RunFeatures(const FeaturesOptions& options) {
 
   CommandOutcome outcome;
   if (options.resultPath) {
-    outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentPath(*options.resultPath));
+    outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentFileName(*options.resultPath));
     if (const Expected<void> opened = outcome.resultFile->Open(); !opened) return Refusal(opened.message());
   }
   ResultFileWriter* const file = outcome.resultFile.get();

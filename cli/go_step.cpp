@@ -61,7 +61,7 @@ class CommandSink : public ResultFileSink {
 QString MaxResultsRefusal(const GoSettings& settings, bool streamed) {
   const QString kept = settings.resultPath && *settings.resultPath != "-"
                            ? QStringLiteral("%1 was not replaced and keeps its earlier contents")
-                                 .arg(ArgumentPath(*settings.resultPath))
+                                 .arg(ArgumentFileName(*settings.resultPath).shown())
                        : streamed ? QStringLiteral("the lines of the fits before them were listed")
                                   : QStringLiteral("nothing was written");
   return QStringLiteral("The search finds more than %1 fits (--max-results %1), so it was stopped before writing "
@@ -137,7 +137,7 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
   if (!request) return request.failure();
 
   if (settings.resultPath) {
-    outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentPath(*settings.resultPath));
+    outcome.resultFile = std::make_unique<ResultFileWriter>(ArgumentFileName(*settings.resultPath));
     if (const Expected<void> opened = outcome.resultFile->Open(); !opened) return opened.failure();
     for (const QString& leftover : outcome.resultFile->leftovers()) {
       outcome.messageLines.append(QStringLiteral("%1 is the temporary file of another run of this result: one that "

@@ -181,7 +181,7 @@ CommandOutcome RunSpectra(const SpectraOptions& options) {
       options.files.empty() ? std::vector<std::string>{kStandardInputArgument} : options.files;
   for (const std::string& argument : files) {
     const QString path = ArgumentPath(argument);
-    const QString name = NamesStandardInput(argument) ? QStringLiteral("-") : path;
+    const QString name = NamesStandardInput(argument) ? QStringLiteral("-") : ShownFileName(path);
     TableHandler handler(processing, work, name, messages);
     auto source = OpenedSpectrumSource::Open(path);
     const Expected<spectra::ReadSummary> summary =
@@ -193,7 +193,7 @@ CommandOutcome RunSpectra(const SpectraOptions& options) {
       messages.append(summary.message());
     } else if (processing.which && !handler.matched()) {
       ++failedFiles;
-      messages.append(QStringLiteral("%1: has no %2").arg(NamesStandardInput(argument) ? QStringLiteral("standard input") : path,
+      messages.append(QStringLiteral("%1: has no %2").arg(NamesStandardInput(argument) ? QStringLiteral("standard input") : name,
                                                           processing.which->Describe()));
     }
   }

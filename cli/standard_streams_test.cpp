@@ -1,6 +1,6 @@
 // What a shell can hand the program that a test through QProcess cannot:
 // standard output that cannot be written (a full device, a closed
-// descriptor), and file names that are bytes, not text.
+// descriptor).
 #include "cli_run_test_support.h"
 
 #include <QDir>
@@ -85,31 +85,6 @@ TEST(FileSizeLimitOutputTest, IsStatusTwoWithTheReason) {
   const CliRun run = RunProcess(process, "/bin/sh");
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(run.standardError.toStdString(), "velmora-cli: Cannot write to standard output: File too large\n");
-}
-
-// A name with a byte that is not UTF-8 would become another name as text
-// (0xFF as U+FFFD, written back as EF BF BD): it is refused, and the file
-// that the converted name gives is left alone.
-TEST(FileNameBytesTest, ANameThatIsNotTextIsRefusedAndNoOtherFileIsTouched) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString converted = dir.filePath(QString::fromUtf8("keep\xEF\xBF\xBD"));
-  WriteFileBytes(converted, "unrelated\n");
-  const CliRun result = RunRedirected("\"$(printf 'keep\\377')\"", kSearch + QStringList{"--result"}, dir.path());
-  EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_TRUE(result.standardError.startsWith(
-      "velmora-cli: search: --result: the file name is not valid text in the system's encoding, so it cannot be used "
-      "as given; rename the file\n"))
-      << result.standardError.toStdString();
-  EXPECT_EQ(FileBytes(converted), QByteArray("unrelated\n"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{converted.section(u'/', -1)});
-
-  const CliRun input = RunRedirected("\"$(printf 'run\\377.mgf')\"", {"spectra"}, dir.path());
-  EXPECT_EQ(input.exitStatus, 2);
-  EXPECT_TRUE(input.standardError.startsWith(
-      "velmora-cli: spectra: files: the file name is not valid text in the system's encoding, so it cannot be used "
-      "as given; rename the file\n"))
-      << input.standardError.toStdString();
 }
 
 }  // namespace

@@ -273,14 +273,15 @@ Expected<void> SpoolFile::CopyTo(int descriptor, const QString& where) {
 
 // ---- Resolving the path
 
-Expected<ReplacementTarget> ResolveReplacementTarget(const QString& path) {
+Expected<ReplacementTarget> ResolveReplacementTarget(const FileName& name) {
+  const QString& path = name.shown();
   ReplacementTarget target;
   target.path = path;
-  if (path == u"-") {
+  if (name.bytes() == "-") {
     target.standardOutput = true;
     return target;
   }
-  QByteArray current = QFile::encodeName(path);
+  QByteArray current = name.bytes();
   for (int links = 0;; ++links) {
     struct stat st {};
     if (::lstat(current.constData(), &st) != 0) {
@@ -308,7 +309,7 @@ Expected<ReplacementTarget> ResolveReplacementTarget(const QString& path) {
       continue;
     }
     if (!S_ISREG(st.st_mode)) {
-      const QString what = current == QFile::encodeName(path)
+      const QString what = current == name.bytes()
                                ? QStringLiteral("is %1").arg(FileKindText(st.st_mode))
                                : QStringLiteral("leads to %1, which is %2").arg(Shown(current), FileKindText(st.st_mode));
       return Refusal(path, what);
@@ -335,12 +336,13 @@ Expected<ReplacementTarget> ResolveReplacementTarget(const QString& path) {
 
 FileReplacement::~FileReplacement() { Cancel(); }
 
-Expected<void> FileReplacement::Open(const QString& path) {
+Expected<void> FileReplacement::Open(const FileName& name) {
+  const QString& path = name.shown();
   Cancel();
   state_ = {};
   size_ = 0;
   leftovers_.clear();
-  auto target = ResolveReplacementTarget(path);
+  auto target = ResolveReplacementTarget(name);
   if (!target) return target.failure();
   target_ = std::move(*target);
   if (target_.standardOutput) return spool_.Open();
@@ -482,9 +484,9 @@ void FileReplacement::Cancel() {
   spool_.Close();
 }
 
-Expected<void> WriteWholeFile(const QString& path, QByteArrayView bytes) {
+Expected<void> WriteWholeFile(const FileName& name, QByteArrayView bytes) {
   FileReplacement file;
-  if (auto opened = file.Open(path); !opened) return opened;
+  if (auto opened = file.Open(name); !opened) return opened;
   if (!file.Write(bytes.data(), bytes.size())) return file.state();
   return file.Commit();
 }

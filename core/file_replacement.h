@@ -18,6 +18,7 @@
 // past the size limit of the process (ulimit -f) is a failed write.
 
 #include "expected.h"
+#include "file_name.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -61,7 +62,7 @@ class SpoolFile {
 // Where a result path leads, once its symbolic links are followed.
 struct ReplacementTarget {
   bool standardOutput = false;  // the path "-"
-  QString path;                 // as given, for messages
+  QString path;                 // as given, for messages (FileName::shown)
   QByteArray finalPath;         // the file that is replaced
   bool exists = false;          // a regular file is there now
   mode_t mode = 0;              // of the existing file
@@ -71,7 +72,7 @@ struct ReplacementTarget {
 
 // Follows the path's links and refuses what may not be replaced, with a
 // message that names the path and what it is.
-Expected<ReplacementTarget> ResolveReplacementTarget(const QString& path);
+Expected<ReplacementTarget> ResolveReplacementTarget(const FileName& name);
 
 class FileReplacement {
  public:
@@ -82,7 +83,7 @@ class FileReplacement {
 
   // Checks the path and creates the temporary file. Failures name the path
   // as given (never the temporary file) and the system's reason.
-  Expected<void> Open(const QString& path);
+  Expected<void> Open(const FileName& name);
   // Appends bytes; false once a write has failed (the first failure is
   // kept, and later writes are dropped).
   bool Write(const char* data, qsizetype size);
@@ -121,6 +122,6 @@ QByteArray TemporaryNamePrefix(const QByteArray& base, const QByteArray& folder)
 // The whole of a result held in memory (an export of a window) put in the
 // file's place at once, by the rules above. The failure names the path and
 // the reason.
-Expected<void> WriteWholeFile(const QString& path, QByteArrayView bytes);
+Expected<void> WriteWholeFile(const FileName& name, QByteArrayView bytes);
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "message_texts.h"
 
+#include "file_name.h"
+
 namespace velmora {
 
 QString NumberFailureMessage(const QString& where, const QString& text) {
@@ -7,7 +9,7 @@ QString NumberFailureMessage(const QString& where, const QString& text) {
 }
 
 QString FileReadFailureMessage(const QString& path, const QString& reason) {
-  return QStringLiteral("Cannot read the file %1: %2").arg(path, reason);
+  return QStringLiteral("Cannot read the file %1: %2").arg(ShownFileName(path), reason);
 }
 
 QString FileWriteFailureMessage(const QString& path, const QString& reason) {

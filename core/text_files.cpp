@@ -24,15 +24,15 @@ QStringList SplitLines(QStringView text) {
   return lines;
 }
 
-ResultFileWriter::ResultFileWriter(QString path)
-    : path_(std::move(path)), encoder_(QStringConverter::System) {}
+ResultFileWriter::ResultFileWriter(FileName name)
+    : name_(std::move(name)), encoder_(QStringConverter::System) {}
 
 ResultFileWriter::~ResultFileWriter() { Cancel(); }
 
 Expected<void> ResultFileWriter::Open() {
   failed_ = false;
   used_ = 0;
-  Expected<void> opened = file_.Open(path_);
+  Expected<void> opened = file_.Open(name_);
   if (!opened) {
     buffer_.clear();
     return opened;
@@ -67,7 +67,7 @@ void ResultFileWriter::Flush() {
 
 Expected<void> ResultFileWriter::Commit() {
   if (!file_.isOpen() && file_.state()) {
-    return Failure{FileWriteFailureMessage(path_, QStringLiteral("the file was not opened"))};
+    return Failure{FileWriteFailureMessage(name_.shown(), QStringLiteral("the file was not opened"))};
   }
   Flush();
   Expected<void> committed = file_.Commit();

@@ -42,7 +42,7 @@ class ResultFileWriter {
   // fifth faster with it than with 64 KiB.
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 18;
 
-  explicit ResultFileWriter(QString path);
+  explicit ResultFileWriter(FileName name);
   ~ResultFileWriter();  // an uncommitted file is thrown away
   ResultFileWriter(const ResultFileWriter&) = delete;
   ResultFileWriter& operator=(const ResultFileWriter&) = delete;
@@ -70,7 +70,8 @@ class ResultFileWriter {
   // Drops what was written; the old file stays.
   void Cancel();
 
-  const QString& path() const { return path_; }
+  // As messages name it.
+  const QString& path() const { return name_.shown(); }
   // As FileReplacement::leftovers.
   const QStringList& leftovers() const { return file_.leftovers(); }
   bool failed() const { return failed_; }
@@ -78,7 +79,7 @@ class ResultFileWriter {
   qint64 size() const { return file_.size() + static_cast<qint64>(used_); }
 
  private:
-  QString path_;
+  FileName name_;
   FileReplacement file_;
   QStringEncoder encoder_;
   std::vector<char> buffer_;  // sized while a file is open, empty otherwise

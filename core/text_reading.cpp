@@ -1,5 +1,6 @@
 #include "text_reading.h"
 
+#include "file_name.h"
 #include "message_texts.h"
 #include "posix_file.h"
 
@@ -53,7 +54,7 @@ Failure ReadFailure(const QString& name, const QString& reason) {
 }  // namespace
 
 QString TextSourceName(const QString& path) {
-  return path == u"-" ? QStringLiteral("standard input") : path;
+  return path == u"-" ? QStringLiteral("standard input") : ShownFileName(path);
 }
 
 Failure NotRegularFailure(const QString& path, mode_t mode) {
@@ -70,8 +71,9 @@ Expected<void> RefuseNonRegularFile(const QString& path) {
   return {};
 }
 
-Expected<int> OpenRegularFile(const QString& path) {
-  const QByteArray encoded = QFile::encodeName(path);
+Expected<int> OpenRegularFile(const FileName& name) {
+  const QByteArray& encoded = name.bytes();
+  const QString& path = name.shown();
   const auto notRegular = [&](mode_t mode) { return NotRegularFailure(path, mode); };
   // Looked at before it is opened: opening a FIFO waits for a writer, and
   // opening some devices acts on them.

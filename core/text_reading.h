@@ -11,6 +11,7 @@
 // is not such a text and is refused.
 
 #include "expected.h"
+#include "file_name.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -43,7 +44,8 @@ class ByteSource {
   virtual qint64 Read(char* data, qint64 size, int* error) = 0;
 };
 
-// The name of a path in messages: "standard input" for "-".
+// The name of a path in messages: "standard input" for "-", the name as
+// given for an input opened by its bytes (file_name.h).
 QString TextSourceName(const QString& path);
 
 // Refuses a path that names a FIFO, device, socket or folder, without
@@ -55,7 +57,7 @@ Expected<void> RefuseNonRegularFile(const QString& path);
 // own: looked at first (opening a device may act on it), then opened
 // without waiting (a FIFO swapped in meanwhile) and checked again as opened.
 // The failure names the path and what it is, or the system's reason.
-Expected<int> OpenRegularFile(const QString& path);
+Expected<int> OpenRegularFile(const FileName& name);
 
 // "-" is standard input; any other path must name a regular file (a
 // symbolic link to one is fine). A FIFO, device, socket or folder is refused

@@ -3,6 +3,7 @@
 
 #include "elution_peaks.h"
 #include "feature.h"
+#include "file_name.h"
 #include "isotope_traces.h"
 #include "mass_traces.h"
 #include "ordered_work.h"
@@ -141,21 +142,23 @@ Failure StoppedFailure(const QString& file) {
 }  // namespace
 
 Expected<FeatureRun> FindFeatures(const QString& path, const FeatureSettings& settings, const FeatureWork& work) {
+  // The file as messages and the report name it; path is what is read.
+  const QString name = ShownFileName(path);
   FeatureRun run;
-  run.file = path;
+  run.file = name;
   CentroidRun centroids;
-  ScanCollector collector(path, settings, work, run, centroids);
+  ScanCollector collector(name, settings, work, run, centroids);
   Report(work, 0);
   const auto read = spectra::ReadSpectra(path, collector, work.jobs);
   if (!read) return read.failure();
   collector.Finish();
-  if (Stopped(work)) return StoppedFailure(path);
+  if (Stopped(work)) return StoppedFailure(name);
   if (centroids.dropped() > 0) {
     run.droppedPeaks = centroids.dropped();
     const auto& scans = collector.droppedScans();
     run.skipped.push_back(Failure{
         QStringLiteral("%1: %2 %3 of zero, negative or non-finite m/z or intensity left out (first in %4)")
-            .arg(path)
+            .arg(name)
             .arg(centroids.dropped())
             .arg(centroids.dropped() == 1 ? QStringLiteral("peak") : QStringLiteral("peaks"), scans.front()),
         FailureKind::kInvalidInput});
@@ -164,7 +167,7 @@ Expected<FeatureRun> FindFeatures(const QString& path, const FeatureSettings& se
     QString what = QStringLiteral("MS1 scan");
     if (run.polarity != spectra::Polarity::kUnknown) what += QStringLiteral(" of ") + PolarityWord(run.polarity) + QStringLiteral(" polarity");
     if (settings.rtFrom || settings.rtTo) what += QStringLiteral(" within the --rt window");
-    QString message = QStringLiteral("%1: has no %2 with a retention time").arg(path, what);
+    QString message = QStringLiteral("%1: has no %2 with a retention time").arg(name, what);
     if (run.skippedScans > 0) message += QStringLiteral(" (%1 spectra skipped)").arg(run.skippedScans);
     return Failure{message, FailureKind::kInvalidInput};
   }

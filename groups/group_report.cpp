@@ -195,8 +195,8 @@ QString GroupMgf(const GroupReport& report) {
   return text;
 }
 
-Expected<void> WriteReportFile(const QString& path, const QString& text) {
-  ResultFileWriter writer(path);
+Expected<void> WriteReportFile(const FileName& name, const QString& text) {
+  ResultFileWriter writer(name);
   if (auto opened = writer.Open(); !opened) return opened;
   writer.Write(text);
   return writer.Commit();

@@ -24,6 +24,7 @@
 //             PEPMASS the main ion's m/z, CHARGE, ION its notation,
 //             RTINSECONDS its apex and FEATURE_ID its feature.
 
+#include "file_name.h"
 #include "spectrum_table.h"
 #include "feature.h"
 #include "formula_search.h"
@@ -68,6 +69,6 @@ QString GroupMgf(const GroupReport& report);
 
 // Writes a report whole through a temporary file (core/file_replacement),
 // so a failed write leaves the old file as it was; "-" is standard output.
-Expected<void> WriteReportFile(const QString& path, const QString& text);
+Expected<void> WriteReportFile(const FileName& name, const QString& text);
 
 }  // namespace velmora::groups

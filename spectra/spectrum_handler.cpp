@@ -1,5 +1,7 @@
 #include "spectrum_handler.h"
 
+#include "file_name.h"
+
 namespace velmora::spectra {
 
 QString FormatName(SpectrumFormat format) {
@@ -17,7 +19,7 @@ QString FormatName(SpectrumFormat format) {
 }
 
 QString SpectrumPlace(const QString& file, int index, const QString& title) {
-  QString place = QStringLiteral("%1, spectrum %2").arg(file).arg(index);
+  QString place = QStringLiteral("%1, spectrum %2").arg(ShownFileName(file)).arg(index);
   if (!title.isEmpty()) place += QStringLiteral(" (\"%1\")").arg(title);
   return place;
 }

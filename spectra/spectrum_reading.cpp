@@ -237,21 +237,22 @@ Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler,
   }
   // Never waited on (a FIFO, even one swapped in after the look) nor read
   // for ever (/dev/zero): what is read is the regular file opened here.
+  const QString name = ShownFileName(path);
   const Expected<int> fd = OpenRegularFile(path);
   if (!fd && fd.failure().kind == FailureKind::kRefused) return fd.failure();
   if (!fd) {
     struct stat st {};
     const int error = ::stat(QFile::encodeName(path).constData(), &st) != 0 ? errno : EACCES;
-    return FileFailure(path, QStringLiteral("cannot be read: %1").arg(SystemErrorText(error)), FailureKind::kInputOutput);
+    return FileFailure(name, QStringLiteral("cannot be read: %1").arg(SystemErrorText(error)), FailureKind::kInputOutput);
   }
   QFile file;
   if (!file.open(*fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(*fd);
-    return FileFailure(path, QStringLiteral("cannot be read: %1").arg(file.errorString()), FailureKind::kInputOutput);
+    return FileFailure(name, QStringLiteral("cannot be read: %1").arg(file.errorString()), FailureKind::kInputOutput);
   }
   const SpectrumFormat format = DetectFormat(file.peek(kHeadSize));
   if (format == SpectrumFormat::kMzMl || format == SpectrumFormat::kMzXml) {
-    if (detail::IsGzip(file.peek(2))) return ReadRunFromStream(format, file, path, handler);
+    if (detail::IsGzip(file.peek(2))) return ReadRunFromStream(format, file, name, handler);
     // The field library opens runs by name: it is given a name that leads
     // to the file opened, under the usual ending.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/velmora-XXXXXX"));
@@ -260,12 +261,12 @@ Expected<ReadSummary> ReadSpectra(const QString& path, SpectrumHandler& handler,
     const QByteArray opened = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(file.handle());
     if (folder.isValid() && ::access(opened.constData(), R_OK) == 0 &&
         ::symlink(opened.constData(), QFile::encodeName(link).constData()) == 0) {
-      return detail::ReadRun(link, path, format, handler, path);
+      return detail::ReadRun(link, name, format, handler, path);
     }
     file.close();
-    return detail::ReadRun(path, path, format, handler);
+    return detail::ReadRun(path, name, format, handler);
   }
-  return ReadSpectra(file, path, handler, readers);
+  return ReadSpectra(file, name, handler, readers);
 }
 
 SpectrumSelector SpectrumSelector::FromText(const QString& text) {
@@ -296,7 +297,7 @@ Expected<Spectrum> ReadSpectrum(const QString& path, const SpectrumSelector& whi
   if (!summary) return summary.failure();
   if (one.found) return std::move(*one.found);
   if (one.fault) return *one.fault;
-  const QString name = path == u"-" ? StandardInputName() : path;
+  const QString name = path == u"-" ? StandardInputName() : ShownFileName(path);
   return FileFailure(name, QStringLiteral("has no %1 (it holds %2 spectra)").arg(which.Describe()).arg(one.seen),
                      FailureKind::kRefused);
 }
