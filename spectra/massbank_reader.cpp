@@ -40,7 +40,7 @@ class Record final : public TextEntry {
       inPeaks_ = true;
       return;
     }
-    Keep(tag, value);
+    Keep(tag, value, line);
   }
 
   void EndOfPeaks() { inPeaks_ = false; }
@@ -100,9 +100,14 @@ class Record final : public TextEntry {
 }  // namespace
 
 Expected<ReadSummary> ReadMassBank(QIODevice& device, const QString& name, SpectrumHandler& handler) {
+  return ReadMassBank(device, name, handler, kMostPeaksPerSpectrum);
+}
+
+Expected<ReadSummary> ReadMassBank(QIODevice& device, const QString& name, SpectrumHandler& handler,
+                                   std::size_t mostPeaks) {
   Delivery delivery(handler, SpectrumFormat::kMassBank);
   LineReader lines(device);
-  EntryReader<Record> records(delivery, name);
+  EntryReader<Record> records(delivery, name, 0, mostPeaks);
   QByteArrayView raw;
   while (lines.Next(raw)) {
     if (delivery.stopped()) return delivery.summary();

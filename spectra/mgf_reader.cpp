@@ -36,14 +36,14 @@ class Block final : public TextEntry {
       const auto charge = ReadCharge(value);
       if (!charge) return Fault(line, QStringLiteral("CHARGE \"%1\" is not a charge").arg(Quoted(value)));
       spectrum_.precursorCharge = charge;
-      if (Trimmed(value).size() > 3) Keep(key, value);  // a list of charges, kept whole
+      if (Trimmed(value).size() > 3) Keep(key, value, line);  // a list of charges, kept whole
     } else if (EqualsNoCase(key, "RTINSECONDS")) {
       // A range "from-to" counts from its start.
       QByteArrayView start = Trimmed(value);
       const qsizetype dash = start.indexOf('-', 1);
       if (dash > 0) {
         start = start.first(dash);
-        Keep(key, value);
+        Keep(key, value, line);
       }
       const auto seconds = ReadNumber(start);
       if (!seconds) return Fault(line, QStringLiteral("RTINSECONDS \"%1\" is not a number").arg(Quoted(value)));
@@ -54,14 +54,14 @@ class Block final : public TextEntry {
       msLevel_ = *level;
     } else if (EqualsNoCase(key, "IONMODE")) {
       spectrum_.polarity = ReadPolarity(value);
-      if (spectrum_.polarity == Polarity::kUnknown) Keep(key, value);
+      if (spectrum_.polarity == Polarity::kUnknown) Keep(key, value, line);
       ionMode_ = true;
     } else {
       // The precursor's ion, under the names that programs write it by.
       if (EqualsNoCase(key, "ION") || EqualsNoCase(key, "ADDUCT") || EqualsNoCase(key, "PRECURSORTYPE") ||
           EqualsNoCase(key, "PRECURSOR_TYPE"))
         spectrum_.precursorIon = Text(value);
-      Keep(key, value);
+      Keep(key, value, line);
     }
   }
 
@@ -81,14 +81,19 @@ class Block final : public TextEntry {
 }  // namespace
 
 Expected<ReadSummary> ReadMgf(QIODevice& device, const QString& name, SpectrumHandler& handler) {
+  return ReadMgf(device, name, handler, kMostPeaksPerSpectrum);
+}
+
+Expected<ReadSummary> ReadMgf(QIODevice& device, const QString& name, SpectrumHandler& handler, std::size_t mostPeaks) {
   MgfPart whole;
+  whole.mostPeaks = mostPeaks;
   return ReadMgfPart(device, name, handler, whole);
 }
 
 Expected<ReadSummary> ReadMgfPart(QIODevice& device, const QString& name, SpectrumHandler& handler, MgfPart& part) {
   Delivery delivery(handler, SpectrumFormat::kMgf);
   LineReader lines(device, part.firstLine);
-  EntryReader<Block> blocks(delivery, name, part.firstIndex);
+  EntryReader<Block> blocks(delivery, name, part.firstIndex, part.mostPeaks);
   const auto counted = [&](auto result) {
     part.blocks = blocks.index() - part.firstIndex;
     part.lines = lines.number() - part.firstLine;

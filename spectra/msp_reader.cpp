@@ -35,21 +35,21 @@ class Entry final : public TextEntry {
     } else if (name == "PRECURSORTYPE") {
       ionTypeCharge_ = IonTypeCharge(value);
       spectrum_.precursorIon = Text(value);
-      Keep(key, value);  // the adduct itself has no field of its own
+      Keep(key, value, line);  // the adduct itself has no field of its own
     } else if (name == "CHARGE") {
       spectrum_.precursorCharge = ReadCharge(value);
-      if (!spectrum_.precursorCharge) Keep(key, value);
+      if (!spectrum_.precursorCharge) Keep(key, value, line);
     } else if (name == "IONMODE") {
       spectrum_.polarity = ReadPolarity(value);
-      if (spectrum_.polarity == Polarity::kUnknown) Keep(key, value);
+      if (spectrum_.polarity == Polarity::kUnknown) Keep(key, value, line);
     } else if (name == "SPECTRUMTYPE") {
       const QByteArrayView type = Trimmed(value);
       if (StartsWithNoCase(type, "MS")) msLevel_ = ReadWhole(type.sliced(2)).value_or(0);
-      Keep(key, value);
+      Keep(key, value, line);
     } else if (name == "NUMPEAKS") {
       ExpectPeakCount(QStringLiteral("Num Peaks"), value, line);
     } else {
-      Keep(key, value);
+      Keep(key, value, line);
     }
   }
 
@@ -82,9 +82,13 @@ class Entry final : public TextEntry {
 }  // namespace
 
 Expected<ReadSummary> ReadMsp(QIODevice& device, const QString& name, SpectrumHandler& handler) {
+  return ReadMsp(device, name, handler, kMostPeaksPerSpectrum);
+}
+
+Expected<ReadSummary> ReadMsp(QIODevice& device, const QString& name, SpectrumHandler& handler, std::size_t mostPeaks) {
   Delivery delivery(handler, SpectrumFormat::kMsp);
   LineReader lines(device);
-  EntryReader<Entry> entries(delivery, name);
+  EntryReader<Entry> entries(delivery, name, 0, mostPeaks);
   QByteArrayView raw;
   while (lines.Next(raw)) {
     if (delivery.stopped()) return delivery.summary();

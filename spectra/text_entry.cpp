@@ -24,15 +24,26 @@ bool TextEntry::Finish(Delivery& delivery, int endLine) {
   return delivery.Take(std::move(spectrum_));
 }
 
-void TextEntry::Keep(QByteArrayView key, QByteArrayView value) {
+void TextEntry::Keep(QByteArrayView key, QByteArrayView value, int line) {
+  // A spectrum already refused keeps no more keys: an endless block ends here.
+  if (!outcome_) return;
+  keptBytes_ += key.size() + value.size();
+  if (spectrum_.metadata.size() == kMostKeptKeys || keptBytes_ > kMostKeptKeyBytes) {
+    Fault(line, spectrum_.metadata.size() == kMostKeptKeys
+                    ? QStringLiteral("more than %1 keys, more than any spectrum has").arg(kMostKeptKeys)
+                    : QStringLiteral("its keys hold more than %1 MiB of text, more than any spectrum has")
+                          .arg(kMostKeptKeyBytes >> 20));
+    spectrum_.metadata = {};
+    return;
+  }
   spectrum_.metadata.emplace_back(Text(key), Text(value));
 }
 
 bool TextEntry::AddPeak(QByteArrayView text, int line) {
   // A spectrum already refused keeps no more peaks: an endless one ends here.
   if (!outcome_) return false;
-  if (spectrum_.peaks.size() == kMostPeaksPerSpectrum) {
-    Fault(line, QStringLiteral("more than %1 peaks, more than any spectrum has").arg(kMostPeaksPerSpectrum));
+  if (spectrum_.peaks.size() == mostPeaks_) {
+    Fault(line, QStringLiteral("more than %1 peaks, more than any spectrum has").arg(mostPeaks_));
     spectrum_.peaks = {};
     return false;
   }

@@ -18,6 +18,13 @@
 
 namespace velmora::spectra::detail {
 
+// The keys one entry keeps besides the fields of the model, and their text
+// together: more than any file writes (a library entry has a few dozen
+// short ones), few enough that an endless block of them stops within a few
+// megabytes rather than taking all memory.
+inline constexpr std::size_t kMostKeptKeys = 10'000;
+inline constexpr qsizetype kMostKeptKeyBytes = qsizetype{4} << 20;  // 4 MiB
+
 // One entry being read. A format's entry derives from it and reads its own
 // keys and peak lines (a PeakLine(line, number) of its own).
 class TextEntry {
@@ -35,6 +42,10 @@ class TextEntry {
   // stopped the reading.
   bool Finish(Delivery& delivery, int endLine);
 
+  // The most peaks the entry may hold (kMostPeaksPerSpectrum unless a test
+  // asks for fewer).
+  void SetMostPeaks(std::size_t mostPeaks) { mostPeaks_ = mostPeaks; }
+
   bool described() const { return described_; }
   bool failed() const { return !outcome_.ok(); }
   const Spectrum& spectrum() const { return spectrum_; }
@@ -46,8 +57,9 @@ class TextEntry {
   // The fields that follow from the keys as a whole (an MS level from the
   // precursor, a polarity from the charge), set once all keys are read.
   virtual void DescribeKeys() = 0;
-  // A key without a field of the model, kept as the file wrote it.
-  void Keep(QByteArrayView key, QByteArrayView value);
+  // A key without a field of the model, kept as the file wrote it on line;
+  // past the most an entry keeps, a fault there.
+  void Keep(QByteArrayView key, QByteArrayView value, int line);
   // One peak from the text of its m/z and intensity; false after a fault.
   bool AddPeak(QByteArrayView text, int line);
   // The charge of the ion type ("[M+H]+"), where no key gave one, and the
@@ -61,6 +73,8 @@ class TextEntry {
   const QString& file_;
   int firstLine_;
   bool described_ = false;
+  qsizetype keptBytes_ = 0;
+  std::size_t mostPeaks_ = kMostPeaksPerSpectrum;
   std::optional<int> peakCount_;
   QString peakCountKey_;
   Expected<void> outcome_;
@@ -71,13 +85,16 @@ class TextEntry {
 template <class Entry>
 class EntryReader {
  public:
-  // firstIndex entries come before the first one read (a part of a file).
-  EntryReader(Delivery& delivery, const QString& file, int firstIndex = 0)
-      : delivery_(delivery), file_(file), index_(firstIndex) {}
+  // firstIndex entries come before the first one read (a part of a file);
+  // each entry holds at most mostPeaks peaks.
+  EntryReader(Delivery& delivery, const QString& file, int firstIndex = 0,
+              std::size_t mostPeaks = kMostPeaksPerSpectrum)
+      : delivery_(delivery), file_(file), index_(firstIndex), mostPeaks_(mostPeaks) {}
 
   // Opens the next entry, which starts at line; the one before has ended.
   void Begin(int line) {
     entry_ = std::make_unique<Entry>(file_, ++index_, line);
+    entry_->SetMostPeaks(mostPeaks_);
     wanted_ = true;
   }
   bool open() const { return entry_ != nullptr; }
@@ -116,6 +133,7 @@ class EntryReader {
   std::unique_ptr<Entry> entry_;
   bool wanted_ = true;
   int index_;
+  std::size_t mostPeaks_;
 };
 
 }  // namespace velmora::spectra::detail

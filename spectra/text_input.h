@@ -110,8 +110,11 @@ class Delivery {
 Failure LineFailure(const QString& file, const Spectrum& spectrum, int line, const QString& problem);
 Failure DeviceFailure(const QString& file, const LineReader& lines);
 
-// The readers of the text formats, on a device at its start.
+// The readers of the text formats, on a device at its start. Each with
+// mostPeaks refuses a spectrum of more peaks than that (the one without:
+// kMostPeaksPerSpectrum).
 Expected<ReadSummary> ReadMgf(QIODevice& device, const QString& name, SpectrumHandler& handler);
+Expected<ReadSummary> ReadMgf(QIODevice& device, const QString& name, SpectrumHandler& handler, std::size_t mostPeaks);
 
 // A part of an MGF file that begins at a BEGIN IONS line (or at the file's
 // start): the blocks and lines before it, and whether the file goes on with
@@ -123,6 +126,7 @@ struct MgfPart {
   bool beginFollows = false;
   int blocks = 0;
   int lines = 0;
+  std::size_t mostPeaks = kMostPeaksPerSpectrum;
 };
 Expected<ReadSummary> ReadMgfPart(QIODevice& device, const QString& name, SpectrumHandler& handler, MgfPart& part);
 
@@ -135,7 +139,10 @@ inline constexpr qsizetype kMgfPartBytes = qsizetype{256} << 10;
 Expected<ReadSummary> ReadMgfInParallel(QIODevice& device, const QString& name, SpectrumHandler& handler, int readers,
                                         qsizetype partBytes = kMgfPartBytes);
 Expected<ReadSummary> ReadMsp(QIODevice& device, const QString& name, SpectrumHandler& handler);
+Expected<ReadSummary> ReadMsp(QIODevice& device, const QString& name, SpectrumHandler& handler, std::size_t mostPeaks);
 Expected<ReadSummary> ReadMassBank(QIODevice& device, const QString& name, SpectrumHandler& handler);
+Expected<ReadSummary> ReadMassBank(QIODevice& device, const QString& name, SpectrumHandler& handler,
+                                   std::size_t mostPeaks);
 Expected<ReadSummary> ReadPeakList(QIODevice& device, const QString& name, SpectrumHandler& handler);
 // The same, refusing a list of more than mostPeaks peaks (the one above:
 // kMostPeaksPerSpectrum).
