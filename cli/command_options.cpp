@@ -122,14 +122,14 @@ void RefuseEmptyFileNames(CLI::App& app) {
       option->transform(CLI::Validator(
           [written](std::string& path) -> std::string {
             if (path.empty()) return "an empty text names no file";
-            if (written || IsTextFileName(QByteArrayView(path.data(), static_cast<qsizetype>(path.size()))))
-              return "";
-            // An input whose name is not text is opened now, by its bytes,
-            // and read by the name of its descriptor; a result file keeps its
-            // bytes up to the system calls (ArgumentFileName).
-            const Expected<QString> opened = OpenedInputName(FileName::FromBytes(QByteArray::fromStdString(path)));
+            const QByteArray bytes = QByteArray::fromStdString(path);
+            if (written || IsTextFileName(bytes)) return "";
+            // An input whose name is not text is looked up now, by its
+            // bytes, and read by the name of its descriptor; a result file
+            // keeps its bytes up to the system calls (ArgumentFileName).
+            const Expected<QString> opened = InputPath(bytes);
             if (!opened) return opened.message().toLocal8Bit().toStdString();
-            path = opened->toStdString();
+            path = QFile::encodeName(*opened).toStdString();
             return "";
           },
           "", "a file name"));

@@ -83,6 +83,11 @@ Expected<QString> OpenedInputName(const FileName& name) {
   return OpenedName(fd);
 }
 
+Expected<QString> InputPath(const QByteArray& bytes) {
+  if (IsTextFileName(bytes)) return QFile::decodeName(bytes);
+  return OpenedInputName(FileName::FromBytes(bytes));
+}
+
 QString ShownFileName(const QString& path) {
   if (!path.startsWith(kOpenedPrefix)) return path;
   bool number = false;

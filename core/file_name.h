@@ -51,6 +51,10 @@ class FileName {
 // system has no /proc/self/fd such a name is refused.
 Expected<QString> OpenedInputName(const FileName& name);
 
+// The path to read for a name given as bytes (an argument of a program):
+// the name itself where it is text, else as OpenedInputName gives it.
+Expected<QString> InputPath(const QByteArray& bytes);
+
 // The name that messages and outputs show for a path: the name as given for
 // one that OpenedInputName made, the path itself otherwise.
 QString ShownFileName(const QString& path);

@@ -105,7 +105,8 @@ int Run(int argc, char** argv) {
   velmora::AddProgramWindowButtons(start);
   velmora::InstallFileHandOff();
   start.show();
-  QStringList files = QApplication::arguments().mid(1);
+  // What QApplication left of the arguments, as bytes.
+  const QStringList files = velmora::ArgumentFiles(std::vector<QByteArray>(argv + 1, argv + argc));
   if (!files.isEmpty()) velmora::OpenFiles(files);
   return QApplication::exec();
 }

@@ -2,6 +2,8 @@
 
 #include "combination_window.h"
 #include "file_hand_off.h"
+#include "file_name.h"
+#include "message_box.h"
 #include "run_scans.h"
 #include "run_window.h"
 #include "spectrum_window.h"
@@ -51,6 +53,18 @@ void OpenFiles(const QStringList& files) {
       spectra << file;
   }
   if (!spectra.isEmpty()) OpenSpectrumWindow(spectra);
+}
+
+QStringList ArgumentFiles(const std::vector<QByteArray>& arguments) {
+  QStringList files;
+  for (const QByteArray& argument : arguments) {
+    const Expected<QString> path = InputPath(argument);
+    if (path)
+      files << *path;
+    else
+      ShowMessage(nullptr, path.message());
+  }
+  return files;
 }
 
 void InstallFileHandOff() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
+
+#include <vector>
 
 namespace velmora {
 
@@ -29,6 +32,13 @@ runview::RunWindow* OpenRunWindow(const QString& run);
 // than one timed MS1 scan) in the run window, the other files together in
 // the spectrum window.
 void OpenFiles(const QStringList& files);
+
+// The files of `velmora FILE...` from the program's arguments as bytes:
+// QApplication::arguments() gives them through text, which turns a name
+// that is not text into the name of another file. Such a name is read by
+// the name of its descriptor (file_name.h); one that cannot be looked up is
+// shown in a message and left out.
+QStringList ArgumentFiles(const std::vector<QByteArray>& arguments);
 
 // Makes File > Open and a drop in the spectrum and run windows follow the
 // same rule: a run goes to the run window, other files to the spectrum

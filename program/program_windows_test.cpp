@@ -2,6 +2,7 @@
 
 #include "file_dialog_seam.h"
 #include "file_hand_off.h"
+#include "message_box.h"
 #include "run_window.h"
 #include "spectrum_window.h"
 #include "start_window.h"
@@ -20,6 +21,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmora {
 namespace {
@@ -117,6 +121,40 @@ TEST(ProgramWindowsTest, FilesGivenToTheProgramOpenInTheSpectrumWindow) {
   ASSERT_TRUE(listed.wait(60000)) << window->statusText().toStdString();
   EXPECT_EQ(window->findChild<QTableView*>(QStringLiteral("spectrumChooser"))->model()->rowCount(), 3);
   EXPECT_EQ(OpenSpectrumWindow({}), window);  // one window for every call
+  window->close();
+  QApplication::processEvents();
+  viewer::SetViewerSettingsFileForTesting(QString());
+}
+
+// `velmora FILE` with a name that is not text opens that very file, not
+// the one that its text names (each bad byte as EF BF BD).
+TEST(ProgramWindowsTest, AFileNameOfBytesOpensThatFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  viewer::SetViewerSettingsFileForTesting(folder.filePath(QStringLiteral("settings.ini")));
+  QFile standards(QStringLiteral(VELMORA_VIEWER_TESTDATA "/standards.mgf"));
+  ASSERT_TRUE(standards.open(QIODevice::ReadOnly));
+  const QByteArray base = QFile::encodeName(folder.path()) + '/';
+  const auto write = [](const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+    ::close(fd);
+  };
+  write(base + "standards\xFF.mgf", standards.readAll());
+  write(base + "standards\xEF\xBF\xBD.mgf", "BEGIN IONS\nTITLE=decoy\n100 1\nEND IONS\n");
+  RecordingMessageBox boxes;
+  const ScopedMessageBoxSeam seam(&boxes);
+  const QStringList files = ArgumentFiles({base + "standards\xFF.mgf", base + "none\xFF.mgf"});
+  EXPECT_TRUE(boxes.prompts.isEmpty());
+  ASSERT_EQ(files.size(), 2);
+  OpenFiles({files.front()});
+  viewer::SpectrumWindow* window = OpenSpectrumWindowFound();
+  ASSERT_NE(window, nullptr);
+  QSignalSpy listed(window, &viewer::SpectrumWindow::catalogueShown);
+  ASSERT_TRUE(listed.count() > 0 || listed.wait(60000)) << window->statusText().toStdString();
+  EXPECT_EQ(window->findChild<QTableView*>(QStringLiteral("spectrumChooser"))->model()->rowCount(), 3);
+  EXPECT_FALSE(QFile::exists(files.back()));
   window->close();
   QApplication::processEvents();
   viewer::SetViewerSettingsFileForTesting(QString());

@@ -10,6 +10,7 @@
 #include "feature_filter.h"
 #include "file_dialog_seam.h"
 #include "file_hand_off.h"
+#include "file_name.h"
 #include "group_report.h"
 #include "ordered_work.h"
 #include "report_table_model.h"
@@ -75,7 +76,7 @@ void RunWindow::OpenRun(const QString& path) {
   connect(watcher, &QFutureWatcher<ScansResult>::finished, this,
           [this, watcher, path, said] { OnRunRead(watcher, path, said); });
   connect(watcher, &QFutureWatcher<ScansResult>::progressValueChanged, this, [this, path, said](int scans) {
-    if (!closing_) SayFound(QStringLiteral("Reading %1: %2 MS1 scans ...").arg(QFileInfo(path).fileName()).arg(scans), said);
+    if (!closing_) SayFound(QStringLiteral("Reading %1: %2 MS1 scans ...").arg(QFileInfo(ShownFileName(path)).fileName()).arg(scans), said);
   });
   const qint64 keep = keepScansUpTo_;
   const QFuture<ScansResult> future = QtConcurrent::run([path, stop, keep](QPromise<ScansResult>& promise) {
@@ -89,7 +90,7 @@ void RunWindow::OpenRun(const QString& path) {
   });
   Track(future);
   watcher->setFuture(future);
-  SetStatus(QStringLiteral("Reading %1 ...").arg(QFileInfo(path).fileName()));
+  SetStatus(QStringLiteral("Reading %1 ...").arg(QFileInfo(ShownFileName(path)).fileName()));
   UpdateBusy();
 }
 
@@ -113,13 +114,13 @@ void RunWindow::OnRunRead(QFutureWatcher<ScansResult>* watcher, const QString& p
   scan_.reset();
   scanRow_ = -1;
   ShowAnswer(nullptr, said);
-  setWindowTitle(QStringLiteral("%1 - Run - Velmora").arg(QFileInfo(path).fileName()));
+  setWindowTitle(QStringLiteral("%1 - Run - Velmora").arg(QFileInfo(ShownFileName(path)).fileName()));
   chromatogram_->SetScans(scanTable_);
   spectrumPlot_->SetExplanation(nullptr, -1);
   for (QAction* action : runActions_) action->setEnabled(true);
   findFeatures_->setEnabled(true);
   QString message = QStringLiteral("%1: %2 MS1 scans from %3 to %4 s")
-                        .arg(QFileInfo(path).fileName())
+                        .arg(QFileInfo(ShownFileName(path)).fileName())
                         .arg(run_->scans.size())
                         .arg(run_->scans.front().rt, 0, 'f', 1)
                         .arg(run_->scans.back().rt, 0, 'f', 1);
@@ -236,7 +237,7 @@ void RunWindow::FindFeatures() {
       });
   Track(future);
   watcher->setFuture(future);
-  SetStatus(QStringLiteral("Finding the features of %1 ...").arg(QFileInfo(run_->path).fileName()));
+  SetStatus(QStringLiteral("Finding the features of %1 ...").arg(QFileInfo(ShownFileName(run_->path)).fileName()));
   UpdateBusy();
 }
 
@@ -421,7 +422,7 @@ void RunWindow::ExportText(const QString& what, const QString& extension, QStrin
 }
 
 QString RunWindow::SuggestedPath(const QString& what, const QString& extension) const {
-  const QString run = run_ ? QFileInfo(run_->path).completeBaseName() : QStringLiteral("run");
+  const QString run = run_ ? QFileInfo(ShownFileName(run_->path)).completeBaseName() : QStringLiteral("run");
   return QDir(viewer::LastFolder(*store_)).filePath(FileNameOf(run + QLatin1Char('-') + what, what) + QLatin1Char('.') + extension);
 }
 
@@ -432,7 +433,7 @@ void RunWindow::ExportPlot(QWidget* plot, const QString& what, bool svg) {
                                         svg ? QStringLiteral("SVG files (*.svg)") : QStringLiteral("PNG images (*.png)"));
   if (path.isEmpty()) return;
   const auto picture = viewer::PlotPicture(*plot, svg ? viewer::PictureFormat::kSvg : viewer::PictureFormat::kPng,
-                                           QStringLiteral("%1 %2").arg(QFileInfo(run_->path).fileName(), what),
+                                           QStringLiteral("%1 %2").arg(QFileInfo(ShownFileName(run_->path)).fileName(), what),
                                            QStringLiteral("Run plot by Velmora"));
   if (!picture) {
     SetStatus(QStringLiteral("%1: the %2 could not be drawn").arg(path, what));

@@ -1,6 +1,7 @@
 #include "answer.h"
 
 #include "explanation_report.h"
+#include "file_name.h"
 
 #include <QFileInfo>
 
@@ -21,7 +22,7 @@ QString AnnotationLabel(const PeakAnnotation& annotation) {
 }
 
 QString ExportBaseName(const QString& file, const spectra::Spectrum& spectrum) {
-  QString name = QFileInfo(file).fileName();
+  QString name = QFileInfo(ShownFileName(file)).fileName();
   if (name.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive)) name.chop(3);
   if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0) name.truncate(dot);
   const QString which = spectrum.title.isEmpty() ? QString::number(spectrum.index) : spectrum.title;

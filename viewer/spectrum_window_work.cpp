@@ -10,6 +10,7 @@
 #include "explain_bridge.h"
 #include "file_dialog_seam.h"
 #include "file_hand_off.h"
+#include "file_name.h"
 #include "formula_candidates.h"
 #include "spectrum_list_model.h"
 #include "spectrum_plot.h"
@@ -31,7 +32,7 @@
 namespace velmora::viewer {
 namespace {
 
-QString FileName(const QString& path) { return path.isEmpty() ? path : QFileInfo(path).fileName(); }
+QString FileName(const QString& path) { return path.isEmpty() ? path : QFileInfo(ShownFileName(path)).fileName(); }
 
 }  // namespace
 

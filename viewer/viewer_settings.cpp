@@ -1,5 +1,7 @@
 #include "viewer_settings.h"
 
+#include "file_name.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -83,7 +85,7 @@ QString LastFolder(QSettings& store) {
 }
 
 void RememberLastFolder(QSettings& store, const QString& openedFile) {
-  store.setValue(QStringLiteral("%1/lastFolder").arg(QLatin1String(kGroup)), QFileInfo(openedFile).absolutePath());
+  store.setValue(QStringLiteral("%1/lastFolder").arg(QLatin1String(kGroup)), QFileInfo(ShownFileName(openedFile)).absolutePath());
 }
 
 Expected<spectra::Polarity> ChosenPolarity(IonModeChoice mode, const spectra::Spectrum& spectrum,
