@@ -31,7 +31,9 @@ int DeliverOutcome(CommandOutcome outcome, std::FILE* out, std::FILE* err, const
     PrintLines(err, outcome.messageLines, errorPrefix);
     return outcome.exitStatus;
   }
-  if (const Expected<void>& held = outcome.output.state(); !held) {
+  // A streamed block that failed on its way counts before the result file
+  // is put in place.
+  if (const Expected<void>& held = outcome.output.Settle(); !held) {
     PrintLines(err, {held.message()}, errorPrefix);
     return kExitRefused;  // the result file is dropped with the outcome
   }

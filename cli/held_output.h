@@ -4,7 +4,8 @@
 // run prints nothing: in memory while it is small, then in a temporary file,
 // so that a search with millions of listed lines does not fill the memory.
 // A run whose inputs are all checked may instead stream it: from then on
-// the lines go to standard output as they come, through a small buffer.
+// the lines go to standard output as they come, in blocks that a thread of
+// their own writes while the run goes on.
 
 #include "expected.h"
 #include "file_replacement.h"
@@ -22,7 +23,11 @@ class HeldOutput {
  public:
   static constexpr qsizetype kDefaultMemoryLimit = qsizetype{16} << 20;
 
-  explicit HeldOutput(qsizetype memoryLimit = kDefaultMemoryLimit) : memoryLimit_(memoryLimit) {}
+  explicit HeldOutput(qsizetype memoryLimit = kDefaultMemoryLimit);
+  // Writes the streamed blocks still on their way.
+  ~HeldOutput();
+  HeldOutput(HeldOutput&&) noexcept;
+  HeldOutput& operator=(HeldOutput&&) noexcept;
 
   // One line as UTF-8 with an LF; a CR LF at its end is dropped.
   void AddLine(QStringView line);
@@ -37,8 +42,11 @@ class HeldOutput {
   bool streaming() const { return stream_ != nullptr; }
 
   // Fails when the temporary file could not be written, once the output
-  // spilled, or when a streamed write failed.
+  // spilled, or when a streamed write failed (known a block or two after
+  // the lines it wrote were added).
   const Expected<void>& state() const { return state_; }
+  // The same once every streamed block on its way has been written.
+  const Expected<void>& Settle();
 
   // Everything held, in order (when streaming, what the buffer holds); the
   // failure names the folder of the temporary file (which has no name of its
@@ -46,7 +54,7 @@ class HeldOutput {
   Expected<void> WriteTo(std::FILE* stream);
 
   // What a streamed run gathers before it writes.
-  static constexpr qsizetype kStreamBuffer = qsizetype{64} << 10;
+  static constexpr qsizetype kStreamBuffer = qsizetype{256} << 10;
 
  private:
   qsizetype memoryLimit_;
@@ -54,6 +62,8 @@ class HeldOutput {
   std::unique_ptr<SpoolFile> spill_;  // held by pointer, so an outcome can move
   Expected<void> state_;
   std::FILE* stream_ = nullptr;  // streaming to it
+  class BlockWriter;
+  std::unique_ptr<BlockWriter> writer_;  // the thread that writes the streamed blocks
   void Spill();
   void Grew();
 };

@@ -105,6 +105,8 @@ TEST_P(HeldOutputStreamTest, WritesTheLinesInOrderAsTheyCome) {
     expected += line + '\n';
   }
   EXPECT_TRUE(output.streaming());
+  // The blocks handed to the writing thread are written once it settles.
+  EXPECT_TRUE(output.Settle().ok());
   const qint64 before = QFileInfo(QString::fromLocal8Bit(path)).size();
   EXPECT_GE(before, expected.size() - HeldOutput::kStreamBuffer);
   EXPECT_TRUE(output.WriteTo(stream).ok());

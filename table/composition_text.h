@@ -29,6 +29,12 @@ class LineBuffer {
   std::size_t size() const { return size_; }
   const char* data() const { return data_.get(); }
   void Truncate(std::size_t size) { size_ = size; }
+  // Room for count more bytes at the end, to be written through the pointer
+  // and then kept with Truncate: one check for a whole line.
+  char* Room(std::size_t count) {
+    if (size_ + count > capacity_) Grow(size_ + count);
+    return data_.get() + size_;
+  }
   void append(const char* bytes, std::size_t count) {
     if (size_ + count > capacity_) Grow(size_ + count);
     CopyShortBytes(data_.get() + size_, bytes, count);

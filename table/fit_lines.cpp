@@ -25,6 +25,17 @@ void AppendUtf8(LineBuffer& buffer, QStringView text) {
   }
 }
 
+// Writes the UTF-8 bytes of an ASCII text at to and gives their end, or
+// gives nullptr for a text that is not all ASCII.
+char* AsciiInto(char* to, QStringView text) {
+  for (const QChar c : text) {
+    const char16_t unit = c.unicode();
+    if (unit >= 0x80) return nullptr;
+    *to++ = static_cast<char>(unit);
+  }
+  return to;
+}
+
 }  // namespace
 
 FitLines::FitLines(const SpeciesTable& table) {
@@ -89,11 +100,21 @@ bool FitLines::Write(CompositionSink& sink, const int* piece, const int* pieceEn
     const auto at = static_cast<std::size_t>(*piece);
     if (blocks_) {
       // Piece, composition and closing meet at a blank, a "[" and a "]":
-      // converted apart they give the bytes of the whole line.
-      AppendUtf8(outputUtf8_, inputs_->PieceText(at));
-      outputUtf8_.append(' ');
-      outputUtf8_.append(compositionUtf8->data(), compositionUtf8->size());
-      outputUtf8_.append(closingUtf8_);
+      // converted apart they give the bytes of the whole line. The whole
+      // line goes in through one pointer: millions make up a listing.
+      const QStringView text = inputs_->PieceText(at);
+      const std::size_t tail = 1 + compositionUtf8->size() + closingUtf8_.size();
+      char* end = AsciiInto(outputUtf8_.Room(static_cast<std::size_t>(text.size()) + tail), text);
+      if (!end) {
+        AppendUtf8(outputUtf8_, text);
+        end = outputUtf8_.Room(tail);
+      }
+      *end++ = ' ';
+      CopyShortBytes(end, compositionUtf8->data(), compositionUtf8->size());
+      end += compositionUtf8->size();
+      CopyShortBytes(end, closingUtf8_.data(), closingUtf8_.size());
+      end += closingUtf8_.size();
+      outputUtf8_.Truncate(static_cast<std::size_t>(end - outputUtf8_.data()));
       if (outputUtf8_.size() >= CompositionSink::kOutputBlockBytes) Flush(sink);
     } else if (utf8Output_) {
       outputUtf8_.Truncate(0);
