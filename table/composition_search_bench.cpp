@@ -13,12 +13,15 @@
 //              to the loader's limits (the exact tables of the leading rows
 //              stop fitting their budget at 2044), and the loader's largest
 //              table; nothing fits, and the answer must come at once
+//   random     rows of random 16-bit masses and charges, an observed mass
+//              just past the polygon of their count ranges
 // Run: scripts/velmora.sh bench (a Release build with benchmarks on, then
 // out/release/bin/table_search_bench). The plain enumeration of the wide and
 // dense cases takes a minute and more.
 
 #include "composition_search.h"
 #include "composition_search_reference.h"
+#include "reach_hull.h"
 #include "species_table_loader.h"
 #include "text_files.h"
 
@@ -380,6 +383,55 @@ void BM_WideRows_TenFits(benchmark::State& state) {
   SetCounters(state, table, visited, fits);
 }
 
+// Rows of random masses and charges over the whole 16-bit range, each with
+// a random count range (half of them a few counts wide, half up to the
+// whole 16-bit range), on a molecule of mass 300; the observed mass lies
+// just past the polygon of the count ranges at a charge number halfway
+// along it, and the box of masses and charges alone holds it.
+struct RandomWideCase {
+  SpeciesTable table;
+  QString observed;
+  QString charge;
+};
+
+RandomWideCase RandomWide(int rows, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  RandomWideCase c;
+  c.table.rows = {Species("M", 0, 1, 2, 300)};
+  for (int i = 0; i < rows; ++i) {
+    const int lo = uniform(-32768, 32767);
+    const int hi = uniform(0, 1) == 0 ? std::min(32767, lo + uniform(0, 100)) : uniform(lo, 32767);
+    c.table.rows.push_back(Species("X", uniform(-32768, 32767), lo, hi, uniform(-32768, 32767)));
+  }
+  std::vector<search_detail::HullRow> hullRows;
+  std::int64_t least = 0, most = 0;
+  for (const AdductSpecies& row : c.table.rows) {
+    hullRows.push_back({row.minCount, row.maxCount - row.minCount + 1, row.mass, row.charge});
+    least += std::min(std::int64_t{row.charge} * row.minCount, std::int64_t{row.charge} * row.maxCount);
+    most += std::max(std::int64_t{row.charge} * row.minCount, std::int64_t{row.charge} * row.maxCount);
+  }
+  const search_detail::ReachHulls hulls(hullRows, std::size_t{1} << 30);
+  const std::int64_t charge = least + (most - least) / 2;
+  std::int64_t lo = 0, hi = 0;
+  (void)hulls.MassesAt(0, charge, lo, hi);
+  c.observed = QString::number(hi + 1 + uniform(0, 1000));
+  c.charge = QString::number(charge);
+  return c;
+}
+
+void BM_NoFit_RandomWideRows(benchmark::State& state) {
+  const RandomWideCase c = RandomWide(static_cast<int>(state.range(0)), 20270101);
+  std::int64_t visited = 0, fits = 0;
+  for (auto _ : state) {
+    MemorySink sink;
+    const Expected<SearchSummary> summary = SearchCompositions(c.table, c.observed, c.charge, u"3", sink);
+    visited += summary->compositionsCompleted;
+    fits += summary->fitCount;
+  }
+  SetCounters(state, c.table, visited, fits);
+}
+
 BENCHMARK(BM_Realistic_Literal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Realistic_Search)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -402,6 +454,7 @@ BENCHMARK(BM_NoFit_EvenMasses)
 BENCHMARK(BM_NoFit_MassAndChargeParity)->Unit(benchmark::kMillisecond)->Arg(2044)->Arg(32767);
 BENCHMARK(BM_NoFit_LoaderLimits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideRows_TenFits)->Unit(benchmark::kMillisecond)->Arg(2504)->Arg(2505)->Arg(32766);
+BENCHMARK(BM_NoFit_RandomWideRows)->Unit(benchmark::kMillisecond)->Arg(50)->Arg(1000)->Arg(1001)->Arg(4000)->Arg(32766);
 
 }  // namespace
 }  // namespace velmora

@@ -491,6 +491,68 @@ const FitLimitCase kFitLimitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SearchFitLimit, ::testing::ValuesIn(kFitLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Rows of random masses and charges over the whole 16-bit range, counts
+// anywhere in it, one row up to 200 counts wide; the observed masses at the
+// edges of what the compositions reach at the charge number, just past
+// them, and one composition's own. Every test sees steps of as many
+// directions as rows, sums past 32 bits and charges far from the usual.
+TEST(SearchDifferential, RandomSixteenBitRowsGiveTheSameLines) {
+  const SearchOptions defaults;
+  SearchOptions none;
+  none.tableBudgetBytes = 0;
+  none.projectionBudgetBytes = 0;
+  SearchOptions projectionsOnly;
+  projectionsOnly.tableBudgetBytes = 0;
+  int fitting = 0;
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 random(seed);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    SpeciesTable table{{Species("M", 0, 1, uniform(1, 2), uniform(-32768, 32767))}};
+    const int rows = uniform(1, 5);
+    const int wide = uniform(0, rows);
+    for (int r = 0; r < rows; ++r) {
+      const int span = r == wide ? uniform(1, 200) : uniform(1, 3);
+      const int lo = uniform(-32768, 32768 - span);
+      table.rows.push_back(Species("X", uniform(-32768, 32767), lo, lo + span - 1, uniform(-32768, 32767)));
+    }
+    // Every composition's sums, by plain nested counting.
+    std::vector<std::pair<std::int64_t, std::int64_t>> sums{{0, 0}};
+    for (const AdductSpecies& row : table.rows) {
+      std::vector<std::pair<std::int64_t, std::int64_t>> next;
+      for (const auto& [mass, charge] : sums) {
+        for (int count = row.minCount; count <= row.maxCount; ++count)
+          next.emplace_back(mass + std::int64_t{row.mass} * count, charge + std::int64_t{row.charge} * count);
+      }
+      sums = std::move(next);
+    }
+    const auto [chosenMass, chargeNumber] = sums[static_cast<std::size_t>(uniform(0, static_cast<int>(sums.size()) - 1))];
+    std::int64_t least = chosenMass, most = chosenMass;
+    for (const auto& [mass, charge] : sums) {
+      if (charge != chargeNumber) continue;
+      least = std::min(least, mass);
+      most = std::max(most, mass);
+    }
+    const QString chargeText = QString::number(chargeNumber + (uniform(0, 9) == 0 ? 1 : 0));
+    QStringList observed;
+    for (std::int64_t mass : {least - 1, least, most, most + 1, chosenMass + 1, chosenMass})
+      observed.append(QString::number(mass));
+    for (const QString& text : {observed.join(u' '), observed.mid(0, 1).join(u' ') + u' ' + observed[3],
+                                observed[4]}) {
+      const ReferenceOutcome reference = ReferenceSearch(table, text, chargeText, "9");
+      if (!reference.resultFile.isEmpty()) ++fitting;
+      for (const SearchOptions* options : std::initializer_list<const SearchOptions*>{&defaults, &none, &projectionsOnly}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " observed \"" + text.toStdString() + "\" charge " +
+                     chargeText.toStdString());
+        const EngineOutcome engine = RunEngine(table, text, chargeText, "9", *options);
+        ASSERT_EQ(engine.resultFile, reference.resultFile);
+        ASSERT_EQ(engine.output, reference.output);
+      }
+    }
+  }
+  // Most charge numbers are a composition's own, and so is one mass.
+  EXPECT_GT(fitting, 40);
+}
+
 // A table wide enough that a small budget tabulates only its trailing rows.
 TEST(SearchDifferential, PartialTablesGiveTheSameLines) {
   const SpeciesTable table = Table(300, 2,

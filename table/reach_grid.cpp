@@ -213,24 +213,44 @@ void ReachLine::OrShiftedSelf(std::int64_t offset) {
 
 namespace {
 
+// The bits that building all lines may pass through, a few tenths of a
+// second: past it the buckets grow.
+constexpr double kSweepBitBudget = 64.0 * (std::int64_t{1} << 26);
+
 // The width of a range, as a double so that no range overflows.
 double RangeWidth(const ReachLines::Range& range) {
   return range.lo > range.hi ? 0 : static_cast<double>(range.hi) - static_cast<double>(range.lo) + 1;
+}
+
+// The values a sweep of the row works on: those between the domain and the
+// next set's range (read at nextLo..nextHi moved by nextOffset) that a sweep
+// from the domain passes.
+ReachLines::Range SweepWork(std::int64_t nextLo, std::int64_t nextHi, std::int64_t nextOffset,
+                            const ReachLines::Range& domain, const LineRow& row) {
+  const std::int64_t xOffset = row.lo * row.step + nextOffset;
+  const std::int64_t xLo = nextLo - xOffset;
+  const std::int64_t xHi = nextHi - xOffset;
+  const std::int64_t reach = (row.span - 1) * row.step;
+  const std::int64_t sweepLo = std::min(domain.lo, domain.lo + reach);
+  const std::int64_t sweepHi = std::max(domain.hi, domain.hi + reach);
+  return {std::max(std::min(domain.lo, xLo), sweepLo), std::min(std::max(domain.hi, xHi), sweepHi)};
+}
+
+// The shift-ORs of a sweep over a count range: one per doubling and one to
+// close the range.
+double SweepShifts(std::int64_t span) {
+  double shifts = 0;
+  for (std::int64_t k = 1; 2 * k <= span; k *= 2) ++shifts;
+  return shifts + 1;
 }
 
 // As SweepRow, over one coordinate.
 std::unique_ptr<ReachLine> SweepLine(const ReachLine& next, std::int64_t nextOffset, const ReachLines::Range& domain,
                                      const LineRow& row, int bucketBits) {
   const std::int64_t xOffset = row.lo * row.step + nextOffset;
-  const std::int64_t xLo = next.lo() - xOffset;
-  const std::int64_t xHi = next.hi() - xOffset;
-  const std::int64_t reach = (row.span - 1) * row.step;
-  const std::int64_t sweepLo = std::min(domain.lo, domain.lo + reach);
-  const std::int64_t sweepHi = std::max(domain.hi, domain.hi + reach);
-  const std::int64_t workLo = std::max(std::min(domain.lo, xLo), sweepLo);
-  const std::int64_t workHi = std::min(std::max(domain.hi, xHi), sweepHi);
+  const ReachLines::Range work = SweepWork(next.lo(), next.hi(), nextOffset, domain, row);
 
-  ReachLine y(workLo, workHi, bucketBits);
+  ReachLine y(work.lo, work.hi, bucketBits);
   y.OrShiftedFrom(next, xOffset);
   std::int64_t k = 1;
   while (2 * k <= row.span) {
@@ -252,15 +272,30 @@ ReachLines::ReachLines(const std::vector<LineRow>& rows, const std::vector<Range
   views_.assign(levels, View{});
   if (domains.size() != levels || budgetBytes <= 0) return;
   // Every level that adds a line of its own, and the sweep's working copy
-  // beside the widest of them.
+  // beside the widest of them; and the values the sweeps pass, each once per
+  // shift, which for a wide row between narrow levels are far more than the
+  // levels hold.
   double values = RangeWidth(domains[levels - 1]);
   double widest = values;
+  double swept = 0;
   std::size_t lines = 1;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (rows[r].step == 0 || rows[r].span <= 1) continue;
-    values += RangeWidth(domains[r]);
-    widest = std::max(widest, RangeWidth(domains[r]) + RangeWidth(domains[r + 1]));
-    ++lines;
+  {
+    Range next = domains[levels - 1];
+    std::int64_t nextOffset = 0;
+    for (std::size_t r = rows.size(); r-- > 0;) {
+      const LineRow& row = rows[r];
+      if (row.step == 0 || row.span <= 1) {
+        nextOffset += row.lo * row.step;
+        continue;
+      }
+      const Range work = SweepWork(next.lo, next.hi, nextOffset, domains[r], row);
+      values += RangeWidth(domains[r]);
+      widest = std::max(widest, RangeWidth(domains[r]) + RangeWidth(work));
+      swept += (3 * SweepShifts(row.span) + 2) * RangeWidth(work) + 2 * RangeWidth(domains[r]);
+      ++lines;
+      next = domains[r];
+      nextOffset = 0;
+    }
   }
   const double budgetBits = budgetBytes * 8;
   int bits = 0;
@@ -268,8 +303,10 @@ ReachLines::ReachLines(const std::vector<LineRow>& rows, const std::vector<Range
     const double size = std::ldexp(1.0, b);
     return (values + 2 * widest) / size + 2.0 * 64 * static_cast<double>(lines + 2);
   };
-  while (bits < 62 && needed(bits) > budgetBits) ++bits;
-  if (needed(bits) > budgetBits) return;
+  // The sweeps' bits, and a few words per line whatever its width.
+  auto work = [&](int b) { return swept / std::ldexp(1.0, b) + 256.0 * static_cast<double>(lines); };
+  while (bits < 62 && (needed(bits) > budgetBits || work(bits) > kSweepBitBudget)) ++bits;
+  if (needed(bits) > budgetBits || work(bits) > kSweepBitBudget) return;
   bucketBits_ = bits;
 
   auto last = std::make_unique<ReachLine>(domains[levels - 1].lo, domains[levels - 1].hi, bits);

@@ -108,5 +108,21 @@ TEST(ReachLinesTest, EvenStepsNeverReachAnOddTarget) {
   EXPECT_TRUE(lines.Test(2, 211));  // 211 + 5 * 18 = 301
 }
 
+// One wide row of heavy steps between two narrow levels: the sweep would
+// pass 1.3 billion values 17 times over, though the lines themselves hold
+// 200,002. The buckets grow until the sweep is cheap, and the set still
+// holds the multiples of the step that reach the target and no value far
+// from them.
+TEST(ReachLinesTest, AWideRowBetweenNarrowLevelsCoarsensTheBuckets) {
+  const std::int64_t target = std::int64_t{40000} * 32767;
+  const std::vector<LineRow> rows{{0, 65536, 32767}};
+  const std::vector<ReachLines::Range> domains{{-100000, 100000}, {target, target}};
+  const ReachLines lines(rows, domains, {target}, 1e9);
+  EXPECT_GE(lines.bucketBits(), 4);
+  EXPECT_LE(lines.bucketBits(), 8);
+  for (std::int64_t reaches : {-98301, -32767, 0, 65534}) EXPECT_TRUE(lines.Test(0, reaches)) << reaches;
+  for (std::int64_t misses : {-50000, 16000, 80000}) EXPECT_FALSE(lines.Test(0, misses)) << misses;
+}
+
 }  // namespace
 }  // namespace velmora::search_detail
