@@ -376,5 +376,40 @@ INSTANTIATE_TEST_SUITE_P(Runs, LibraryAgreementTest,
                            return name;
                          });
 
+// A run that ends whole but whose XML breaks further on is read in one pass:
+// the spectra before the fault are handed over, then the run is refused where
+// its XML breaks (here an attribute given twice at the start of the third
+// spectrum), by the message of a run refused whole.
+TEST(RunXmlFaultTest, AFaultPastTheFirstSpectraRefusesTheRunWhereItStands) {
+  QTemporaryDir folder;
+  const QString path = WriteMixedMzMl(folder.filePath("run.mzML"));
+  ASSERT_FALSE(path.isEmpty());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray text = file.readAll();
+  const QByteArray third = "<spectrum index=\"2\"";
+  const qsizetype at = text.indexOf(third);
+  ASSERT_GE(at, 0);
+  const int line = static_cast<int>(text.first(at).count('\n')) + 1;
+  text.insert(at + third.size(), " index=\"2\"");
+  ASSERT_TRUE(file.resize(0));
+  file.write(text);
+  file.close();
+  class Collector : public SpectrumHandler {
+   public:
+    Flow Take(Spectrum spectrum) override {
+      indices.push_back(spectrum.index);
+      return Flow::kContinue;
+    }
+    std::vector<int> indices;
+  } collector;
+  const auto summary = ReadSpectra(path, collector);
+  ASSERT_FALSE(summary.ok());
+  EXPECT_EQ(summary.message().toStdString(),
+            path.toStdString() + ": cannot be read as mzML (the file is cut short or damaged): its XML is not well-formed "
+                                 "(Attribute 'index' redefined, read up to line " + std::to_string(line) + ")");
+  EXPECT_EQ(collector.indices, (std::vector<int>{1, 2}));
+}
+
 }  // namespace
 }  // namespace velmora::spectra
