@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,30 @@ OpenedInputs& Opened() {
 
 QString OpenedName(int fd) { return kOpenedPrefix.toString() + QString::number(fd); }
 
+Failure NoNameRefusal() {
+  return Failure{QStringLiteral("the file name is not valid text in the system's encoding, so it cannot be used as "
+                                "given; rename the file"),
+                 FailureKind::kRefused};
+}
+
+#ifdef O_PATH
+// The place of a file, kept while the process runs: a batch of thousands of
+// such names may pass the usual soft limit of descriptors (1,024), which is
+// then raised as far as the system allows.
+int OpenPlace(const QByteArray& path) {
+  int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+  if (fd < 0 && errno == EMFILE) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+      limit.rlim_cur = limit.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    }
+    if (fd < 0) errno = EMFILE;
+  }
+  return fd;
+}
+#endif
+
 }  // namespace
 
 bool IsTextFileName(QByteArrayView bytes) {
@@ -50,12 +75,16 @@ FileName FileName::FromBytes(QByteArray bytes) {
 }
 
 Expected<QString> OpenedInputName(const FileName& name) {
+#ifndef O_PATH
+  Q_UNUSED(name);
+  return NoNameRefusal();
+#else
   OpenedInputs& inputs = Opened();
   // Only a place is opened (O_PATH), not the file: no device acts, no FIFO
   // waits, no permission is asked. The reader then opens it by the name of
   // the descriptor, which leads to the same file, with every check of its
   // own (a regular file, opened without waiting, the system's reason).
-  const int fd = ::open(name.bytes().constData(), O_PATH | O_CLOEXEC);
+  const int fd = OpenPlace(name.bytes());
   if (fd < 0) {
     const int error = errno;
     // A name of no descriptor, which no file ever has: its reader says that
@@ -74,13 +103,12 @@ Expected<QString> OpenedInputName(const FileName& name) {
   if (::stat(QFile::encodeName(OpenedName(fd)).constData(), &byName) != 0 || ::fstat(fd, &byDescriptor) != 0 ||
       byName.st_dev != byDescriptor.st_dev || byName.st_ino != byDescriptor.st_ino) {
     ::close(fd);
-    return Failure{QStringLiteral("the file name is not valid text in the system's encoding, so it cannot be used "
-                                  "as given; rename the file"),
-                   FailureKind::kRefused};
+    return NoNameRefusal();
   }
   const QMutexLocker lock(&inputs.mutex);
   inputs.shown[fd] = name.shown();
   return OpenedName(fd);
+#endif
 }
 
 Expected<QString> InputPath(const QByteArray& bytes) {
