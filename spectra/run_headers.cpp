@@ -206,6 +206,52 @@ qint64 Width(const EncodedArray& array) { return array.doublePrecision || array.
 
 QString Megabytes(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1e6, 'g', 4); }
 
+// How many numbers a numpress-packed array holds, counted from its bytes as
+// they come, without decoding them: a few bytes of zlib may stand for
+// megabytes of numpress, each byte of which may stand for two numbers. The
+// count may pass the true one by one (a last half byte of padding).
+class NumpressCount {
+ public:
+  explicit NumpressCount(EncodedArray::Numpress numpress) : numpress_(numpress) {}
+  void Add(const char* data, qsizetype size) {
+    if (numpress_ == EncodedArray::Numpress::kNone || numpress_ == EncodedArray::Numpress::kShortLoggedFloat) {
+      bytes_ += size;
+      return;
+    }
+    for (qsizetype i = 0; i < size; ++i, ++bytes_) {
+      // Linear: a fixed point of 8 bytes, the first two numbers whole in 4 each.
+      if (numpress_ == EncodedArray::Numpress::kLinear && bytes_ < 16) {
+        if (bytes_ == 11 || bytes_ == 15) ++count_;
+        continue;
+      }
+      const auto byte = static_cast<unsigned char>(data[i]);
+      HalfByte(byte >> 4);
+      HalfByte(byte & 0xF);
+    }
+  }
+  qint64 count() const {
+    // Short logged float: a fixed point of 8 bytes, then 2 bytes a number.
+    if (numpress_ == EncodedArray::Numpress::kShortLoggedFloat) return std::max<qint64>(0, (bytes_ - 8) / 2);
+    return count_;
+  }
+
+ private:
+  EncodedArray::Numpress numpress_;
+  qint64 bytes_ = 0;
+  qint64 count_ = 0;
+  int skip_ = 0;  // half bytes left of the number being passed over
+  // Each number is a head half byte, n leading half bytes left out (n =
+  // head, or head - 8 for those of a negative number), then 8 - n more.
+  void HalfByte(int half) {
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    ++count_;
+    skip_ = 8 - (half <= 8 ? half : half - 8);
+  }
+};
+
 // The one road by which the arrays of a spectrum are unpacked, each through
 // its base64 and any zlib a piece at a time, never past the limits of an
 // array and of the spectrum's arrays together.
@@ -219,18 +265,22 @@ class ArrayUnpacking {
  private:
   qint64 spent_ = 0;
   bool pastLimit_ = false;
-  // The problem of an array past the most it may unpack to.
-  QString PastLimit(const EncodedArray& array, qint64 most);
+  // The problem of an array past the most it may unpack to, or of the
+  // spectrum's arrays past theirs together.
+  QString PastLimit(const EncodedArray& array, bool together);
 };
 
-QString ArrayUnpacking::PastLimit(const EncodedArray& array, qint64 most) {
+QString ArrayUnpacking::PastLimit(const EncodedArray& array, bool together) {
   pastLimit_ = true;
-  const qint64 arrayMost = MostArrayNumbers(array) * Width(array);
-  if (most < arrayMost)
+  if (together)
     return QStringLiteral("its arrays unpack to more than %1 MB together, the most that one spectrum's arrays may")
         .arg(Megabytes(kMostSpectrumArrayBytes));
+  if (array.numpress != EncodedArray::Numpress::kNone)
+    return QStringLiteral("its %1 array unpacks to more than %2 numbers, the most that one array may")
+        .arg(QLatin1String(ArrayName(array)))
+        .arg(MostArrayNumbers(array));
   return QStringLiteral("its %1 array unpacks to more than %2 MB, the most that one array may (%3 numbers of %4 bits)")
-      .arg(QLatin1String(ArrayName(array)), Megabytes(arrayMost))
+      .arg(QLatin1String(ArrayName(array)), Megabytes(MostArrayNumbers(array) * Width(array)))
       .arg(MostArrayNumbers(array))
       .arg(Width(array) * 8);
 }
@@ -254,13 +304,28 @@ std::optional<QByteArray> ArrayUnpacking::Unpack(const EncodedArray& array, bool
     problem = QStringLiteral("a binary array is not base64");
     return std::nullopt;
   }
-  const qint64 most = std::min(MostArrayNumbers(array) * Width(array), kMostSpectrumArrayBytes - spent_);
-  if (!array.zlib) {
-    if (decoded->size() > most) {
-      problem = PastLimit(array, most);
-      return std::nullopt;
+  const bool numpress = array.numpress != EncodedArray::Numpress::kNone;
+  const qint64 left = kMostSpectrumArrayBytes - spent_;
+  NumpressCount numbers(array.numpress);
+  qint64 size = 0;
+  // What the plain bytes come to: the numbers' bytes once decoded.
+  const auto plainBytes = [&] { return numpress ? numbers.count() * 8 : size; };
+  // One piece of the plain bytes; false once past a limit, which the
+  // problem then names.
+  const auto take = [&](const char* data, qsizetype got) {
+    size += got;
+    numbers.Add(data, got);
+    const bool arrayPast = numpress ? numbers.count() > MostArrayNumbers(array)
+                                    : size > MostArrayNumbers(array) * Width(array);
+    if (arrayPast || plainBytes() > left) {
+      problem = PastLimit(array, !arrayPast);
+      return false;
     }
-    spent_ += decoded->size();
+    return true;
+  };
+  if (!array.zlib) {
+    if (!take(decoded->constData(), decoded->size())) return std::nullopt;
+    spent_ += plainBytes();
     return keep ? std::move(*decoded) : QByteArray();
   }
   z_stream stream{};
@@ -271,29 +336,26 @@ std::optional<QByteArray> ArrayUnpacking::Unpack(const EncodedArray& array, bool
   stream.next_in = reinterpret_cast<Bytef*>(decoded->data());
   stream.avail_in = static_cast<uInt>(decoded->size());
   QByteArray out;
-  qint64 size = 0;
   int status = Z_OK;
+  bool within = true;
   char chunk[1 << 14];
   while (status == Z_OK) {
     stream.next_out = reinterpret_cast<Bytef*>(chunk);
     stream.avail_out = sizeof chunk;
     status = inflate(&stream, Z_NO_FLUSH);
     const qsizetype got = static_cast<qsizetype>(sizeof chunk - stream.avail_out);
-    size += got;
-    if (size > most) break;
+    within = take(chunk, got);
+    if (!within) break;
     if (keep) out.append(chunk, got);
     if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
   }
   inflateEnd(&stream);
-  if (size > most) {
-    problem = PastLimit(array, most);
-    return std::nullopt;
-  }
+  if (!within) return std::nullopt;
   if (status != Z_STREAM_END) {
     problem = QStringLiteral("the zlib-compressed array does not unpack");
     return std::nullopt;
   }
-  spent_ += size;
+  spent_ += plainBytes();
   return out;
 }
 
@@ -302,14 +364,7 @@ std::optional<std::vector<double>> Values(const EncodedArray& array, ArrayUnpack
   if (!unpacked) return std::nullopt;
   QByteArray bytes = std::move(*unpacked);
   if (array.numpress != EncodedArray::Numpress::kNone) {
-    auto values = DecodeNumpress(array.numpress, bytes, problem);
-    if (values && static_cast<qint64>(values->size()) > MostArrayNumbers(array)) {
-      problem = QStringLiteral("its %1 array unpacks to more than %2 numbers, the most that one array may")
-                    .arg(QLatin1String(ArrayName(array)))
-                    .arg(MostArrayNumbers(array));
-      return std::nullopt;
-    }
-    return values;
+    return DecodeNumpress(array.numpress, bytes, problem);
   }
   const qsizetype width = array.doublePrecision ? 8 : 4;
   if (bytes.size() % width != 0) {

@@ -27,30 +27,36 @@ struct Array {
   const char* kind;                // the accession of its content
   long long zeros = 0;             // zero bytes, zlib-packed
   std::vector<double> values = {};  // else these, plain
+  // Else numpress linear numbers after the first two, zlib-packed: each
+  // half byte 8 is one number that follows the line of those before it.
+  long long numpressNumbers = 0;
 };
 
-// Zero bytes deflated a megabyte at a time: quick even for hundreds of them.
-std::string PackedZeros(long long bytes) {
+// A start, then a run of one byte, deflated a megabyte at a time: quick
+// even for hundreds of megabytes.
+std::string Packed(long long bytes, char fill = '\0', const std::string& start = {}) {
   z_stream stream{};
   deflateInit(&stream, 1);
-  const std::string zeros(1 << 20, '\0');
+  const std::string piece(1 << 20, fill);
   std::string packed;
   char out[1 << 16];
-  for (long long left = bytes; left >= 0;) {
-    const long long now = std::min<long long>(left, static_cast<long long>(zeros.size()));
-    left -= now;
-    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    stream.avail_in = static_cast<uInt>(now);
-    int status = Z_OK;
+  const auto feed = [&](const char* data, std::size_t size, int flush) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = static_cast<uInt>(size);
     do {
       stream.next_out = reinterpret_cast<Bytef*>(out);
       stream.avail_out = sizeof out;
-      status = deflate(&stream, flush);
+      deflate(&stream, flush);
       packed.append(out, sizeof out - stream.avail_out);
     } while (stream.avail_out == 0);
-    if (status == Z_STREAM_END) break;
+  };
+  feed(start.data(), start.size(), Z_NO_FLUSH);
+  for (long long left = bytes; left > 0;) {
+    const long long now = std::min<long long>(left, static_cast<long long>(piece.size()));
+    left -= now;
+    feed(piece.data(), static_cast<std::size_t>(now), Z_NO_FLUSH);
   }
+  feed(nullptr, 0, Z_FINISH);
   deflateEnd(&stream);
   return packed;
 }
@@ -58,7 +64,11 @@ std::string PackedZeros(long long bytes) {
 std::string ArrayXml(const Array& array) {
   std::string bytes;
   if (array.zeros > 0) {
-    bytes = PackedZeros(array.zeros);
+    bytes = Packed(array.zeros);
+  } else if (array.numpressNumbers > 0) {
+    // A fixed point of 8 bytes and the first two numbers in 4 each, whose
+    // values do not matter here.
+    bytes = Packed(array.numpressNumbers / 2, '\x88', std::string(16, '\0'));
   } else {
     for (double value : array.values) {
       char raw[8];
@@ -69,8 +79,12 @@ std::string ArrayXml(const Array& array) {
   const std::string text = QByteArray::fromStdString(bytes).toBase64().toStdString();
   return "<binaryDataArray encodedLength=\"" + std::to_string(text.size()) +
          R"("><cvParam cvRef="MS" accession="MS:1000523" name="64-bit float" value=""/>)" +
-         (array.zeros > 0 ? R"(<cvParam cvRef="MS" accession="MS:1000574" name="zlib compression" value=""/>)"
-                          : R"(<cvParam cvRef="MS" accession="MS:1000576" name="no compression" value=""/>)") +
+         (array.zeros > 0 || array.numpressNumbers > 0
+              ? R"(<cvParam cvRef="MS" accession="MS:1000574" name="zlib compression" value=""/>)"
+              : R"(<cvParam cvRef="MS" accession="MS:1000576" name="no compression" value=""/>)") +
+         (array.numpressNumbers > 0
+              ? R"(<cvParam cvRef="MS" accession="MS:1002312" name="MS-Numpress linear prediction compression" value=""/>)"
+              : "") +
          R"(<cvParam cvRef="MS" accession=")" + array.kind + R"(" name="array" value=""/><binary>)" + text +
          "</binary></binaryDataArray>\n";
 }
@@ -152,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"arrays_past_the_spectrum_limit", 2, 2,
                   {{kMz, kMostArrayBytes}, {kIntensity, kMostArrayBytes}, {kCharge, 0, {1, 1}}},
                   "its arrays unpack to more than 160 MB together, the most that one spectrum's arrays may"},
+        // Two numbers whole, then ten million of a half byte each.
+        LimitCase{"numpress_array_past_its_limit", 2, 2, {{kMz, 0, {}, 10'000'000}, {kIntensity, 0, {1, 2}}},
+                  "its m/z array unpacks to more than 10000000 numbers, the most that one array may"},
         LimitCase{"length_past_the_array_limit", 1, 10'000'001, {{kMz, 0, {100, 200}}, {kIntensity, 0, {1, 2}}},
                   "its m/z array says it holds 10000001 numbers, more than the 10000000 that one array may"}),
     [](const auto& info) { return std::string(info.param.name); });
