@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace velmora::spectra::detail {
@@ -19,6 +20,16 @@ const QByteArrayView kSpectrum("<spectrum");
 const QByteArrayView kStartTime("\"MS:1000016\"");
 const QByteArrayView kBinary("<binary>");
 const QByteArrayView kBinaryEnd("</binary>");
+
+// Where marker first stands in text from `from` on, or -1: glibc's memmem,
+// several times as fast on these texts as QByteArrayView::indexOf, whose
+// Boyer-Moore loop was a fifth of a run's reading.
+qsizetype Find(QByteArrayView text, QByteArrayView marker, qsizetype from = 0) {
+  if (from >= text.size()) return -1;
+  const void* found = ::memmem(text.data() + from, static_cast<std::size_t>(text.size() - from), marker.data(),
+                               static_cast<std::size_t>(marker.size()));
+  return found ? static_cast<const char*>(found) - text.data() : -1;
+}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -85,13 +96,13 @@ void BinaryElisionDevice::Process() {
   // found again only once `at` has passed it, so the text is searched once.
   qsizetype nextSpectrum = -2, nextTime = -2, nextBinary = -2;
   const auto next = [this, &at](qsizetype& cached, QByteArrayView marker) {
-    if (cached == -2 || (cached >= 0 && cached < at)) cached = QByteArrayView(pending_).indexOf(marker, at);
+    if (cached == -2 || (cached >= 0 && cached < at)) cached = Find(pending_, marker, at);
     return cached < 0 ? qsizetype(-1) : cached - at;
   };
   while (at < pending_.size()) {
     const QByteArrayView rest = QByteArrayView(pending_).sliced(at);
     if (skipping_) {
-      const qsizetype end = rest.indexOf(kBinaryEnd);
+      const qsizetype end = Find(rest, kBinaryEnd);
       if (end < 0) {
         const qsizetype keep = sourceDone_ ? 0 : std::min(rest.size(), kBinaryEnd.size() - 1);
         if (keepAside_) current_.append(rest.first(rest.size() - keep));

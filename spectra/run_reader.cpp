@@ -391,7 +391,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
       if (delivery.stopped()) break;
       continue;
     }
-    const QString place = SpectrumPlace(name, spectrum.index, spectrum.title);
+    const QString shownTitle = spectrum.title;  // the spectrum's place in a message, named only when one is given
     std::optional<QString> problem;
     // The arrays of a timed scan in plain base64, zlib and floats are
     // decoded here, as the library would; anything else, or arrays that do
@@ -447,7 +447,8 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
     }
     spectrum.precursorCharge = SignedCharge(charge, spectrum.polarity);
     if (!problem) problem = FinishPeaks(spectrum);
-    const bool going = problem ? delivery.Skip(Failure{QStringLiteral("%1: %2").arg(place, *problem), FailureKind::kInvalidInput})
+    const bool going = problem ? delivery.Skip(Failure{QStringLiteral("%1: %2").arg(SpectrumPlace(name, spectrum.index, shownTitle), *problem),
+                                                       FailureKind::kInvalidInput})
                                : delivery.Take(std::move(spectrum));
     if (!going) break;
   }
