@@ -76,11 +76,35 @@ struct ReachView {
   }
 };
 
+// The state of one depth-first walk over the counts: the counts entered,
+// the sums they make, the lines of the fits and where they go.
+struct Walk {
+  Walk(const SpeciesTable& table, CompositionSink& sink) : lines(table), sink(&sink) {}
+  FitLines lines;
+  CompositionSink* sink;
+  SearchSummary summary;
+  std::vector<std::int64_t> counts;
+  std::vector<std::int64_t> lowestCounts;
+  std::vector<std::int64_t> massSums;
+  std::vector<std::int64_t> chargeSums;
+  std::vector<std::int64_t> speciesCounts;
+  std::optional<ProgressMeter> progress;  // made as the enumeration begins
+  std::uint32_t tick = 0;
+  // A chunk of the walk keeps each row r below pinLo.size() to the counts
+  // pinLo[r]..pinHi[r].
+  std::vector<std::int64_t> pinLo;
+  std::vector<std::int64_t> pinHi;
+  const std::atomic<bool>* alsoStop = nullptr;  // calls a chunk off
+  bool quiet = false;                           // reports no progress
+};
+
+const std::function<void(const SearchProgress&)> kNoReport;
+
 class CompositionSearch {
  public:
   CompositionSearch(const SpeciesTable& table, const SearchInputs& inputs, CompositionSink& sink,
                     const SearchOptions& options)
-      : inputs_(inputs), sink_(sink), options_(options), lines_(table) {
+      : table_(table), inputs_(inputs), sink_(sink), options_(options) {
     rows_.reserve(table.rows.size());
     for (const AdductSpecies& species : table.rows)
       rows_.push_back({species.minCount, species.maxCount, species.mass, species.charge});
@@ -98,8 +122,11 @@ class CompositionSearch {
     if (!RowZeroCanEnter()) return summary_;
     BuildTables();
     if (summary_.stopped) return summary_;
-    Enumerate();
-    lines_.Flush(sink_);
+    Walk walk(table_, sink_);
+    PrepareWalk(walk, sink_);
+    Enumerate(walk);
+    walk.lines.Flush(sink_);
+    Add(walk.summary);
     return summary_;
   }
 
@@ -130,7 +157,6 @@ class CompositionSearch {
         targetByMass_[static_cast<std::size_t>(targetValues_[i] - targetValues_.front())] = static_cast<int>(i);
       }
     }
-    lines_.Prepare(inputs_, chargeNumber_, sink_, options_.maxFits);
     limitPlusOne_ = inputs_.typeLimit + 1;
     return true;
   }
@@ -217,9 +243,13 @@ class CompositionSearch {
   }
 
   bool StopRequested() const { return options_.stop && options_.stop->load(std::memory_order_relaxed); }
-  bool StopRequestedAfterLeaf() {
-    if (!StopRequested()) return false;
-    summary_.stopped = true;
+  // A walk of one chunk ends also when the chunks are called off.
+  bool Stopped(const Walk& w) const {
+    return StopRequested() || (w.alsoStop && w.alsoStop->load(std::memory_order_relaxed));
+  }
+  bool StopRequestedAfterLeaf(Walk& w) {
+    if (!Stopped(w)) return false;
+    w.summary.stopped = true;
     return true;
   }
 
@@ -266,56 +296,60 @@ class CompositionSearch {
 
   // The counts of row r worth entering, given the sums of rows 0..r-1: those
   // that keep the sums inside the window of the next level.
-  void EnterRow(std::size_t r) {
+  void EnterRow(Walk& w, std::size_t r) {
     const RowData& row = rows_[r];
     std::int64_t lo = row.lo, hi = row.hi;
     const Box& next = domains_[r + 1];
-    NarrowCounts(massSums_[r], row.mass, next.massLo, next.massHi, lo, hi);
-    NarrowCounts(chargeSums_[r], row.charge, next.chargeLo, next.chargeHi, lo, hi);
-    counts_[r] = hi + 1;
-    lowestCounts_[r] = lo;
+    NarrowCounts(w.massSums[r], row.mass, next.massLo, next.massHi, lo, hi);
+    NarrowCounts(w.chargeSums[r], row.charge, next.chargeLo, next.chargeHi, lo, hi);
+    if (r < w.pinLo.size()) {
+      lo = std::max(lo, w.pinLo[r]);
+      hi = std::min(hi, w.pinHi[r]);
+    }
+    w.counts[r] = hi + 1;
+    w.lowestCounts[r] = lo;
   }
 
-  void Enumerate() {
+  void Enumerate(Walk& w) {
     const std::size_t n = rows_.size() - 1;
     const std::size_t levels = rows_.size() + 1;
-    counts_.assign(rows_.size(), 0);
-    lowestCounts_.assign(rows_.size(), 0);
-    massSums_.assign(levels, 0);
-    chargeSums_.assign(levels, 0);
-    speciesCounts_.assign(levels, 0);
-    lines_.Start();
+    w.counts.assign(rows_.size(), 0);
+    w.lowestCounts.assign(rows_.size(), 0);
+    w.massSums.assign(levels, 0);
+    w.chargeSums.assign(levels, 0);
+    w.speciesCounts.assign(levels, 0);
+    w.lines.Start();
     std::vector<ProgressMeter::Span> spans;
     spans.reserve(rows_.size());
     for (const RowData& row : rows_) spans.push_back({row.lo, row.hi});
-    progress_.emplace(spans, options_.progress);
+    w.progress.emplace(spans, w.quiet ? kNoReport : options_.progress);
 
     if (n == 0) {
-      EnterRow(0);
-      LeafRow();
+      EnterRow(w, 0);
+      LeafRow(w);
       return;
     }
     std::size_t r = 0;
-    EnterRow(0);
+    EnterRow(w, 0);
     while (true) {
-      if ((++tick_ & 1023U) == 0) {
-        if (StopRequested()) {
-          summary_.stopped = true;
+      if ((++w.tick & 1023U) == 0) {
+        if (Stopped(w)) {
+          w.summary.stopped = true;
           return;
         }
-        progress_->NowAndThen(r, counts_, summary_);
+        w.progress->NowAndThen(r, w.counts, w.summary);
       }
       const RowData& row = rows_[r];
-      std::int64_t count = counts_[r] - 1;
-      const std::int64_t lowest = lowestCounts_[r];
+      std::int64_t count = w.counts[r] - 1;
+      const std::int64_t lowest = w.lowestCounts[r];
       if (r + 1 >= firstTabulated_) {
         const ReachView& next = views_[r + 1];
-        while (count >= lowest && !next.Test(massSums_[r] + row.mass * count, chargeSums_[r] + row.charge * count)) {
+        while (count >= lowest && !next.Test(w.massSums[r] + row.mass * count, w.chargeSums[r] + row.charge * count)) {
           --count;
         }
       } else if (projected_[r + 1]) {
         while (count >= lowest &&
-               !ProjectionsAllow(r + 1, massSums_[r] + row.mass * count, chargeSums_[r] + row.charge * count)) {
+               !ProjectionsAllow(r + 1, w.massSums[r] + row.mass * count, w.chargeSums[r] + row.charge * count)) {
           --count;
         }
       }
@@ -324,17 +358,17 @@ class CompositionSearch {
         --r;
         continue;
       }
-      counts_[r] = count;
-      ++summary_.nodesVisited;
-      massSums_[r + 1] = massSums_[r] + row.mass * count;
-      chargeSums_[r + 1] = chargeSums_[r] + row.charge * count;
-      speciesCounts_[r + 1] = speciesCounts_[r] + (count != 0 ? 1 : 0);
-      lines_.SetTerm(r, count);
-      if (progress_->CountsAt(r)) progress_->AtCount(r, counts_, summary_);
-      EnterRow(r + 1);
+      w.counts[r] = count;
+      ++w.summary.nodesVisited;
+      w.massSums[r + 1] = w.massSums[r] + row.mass * count;
+      w.chargeSums[r + 1] = w.chargeSums[r] + row.charge * count;
+      w.speciesCounts[r + 1] = w.speciesCounts[r] + (count != 0 ? 1 : 0);
+      w.lines.SetTerm(r, count);
+      if (w.progress->CountsAt(r)) w.progress->AtCount(r, w.counts, w.summary);
+      EnterRow(w, r + 1);
       if (r + 1 < n) {
         ++r;
-      } else if (!LeafRow()) {
+      } else if (!LeafRow(w)) {
         return;
       }
     }
@@ -342,55 +376,69 @@ class CompositionSearch {
 
   // The last row, counted down in one go: each count that passes completes
   // a composition. False when the search was stopped.
-  bool LeafRow() {
+  bool LeafRow(Walk& w) {
     const std::size_t n = rows_.size() - 1;
     const RowData& row = rows_[n];
-    const std::int64_t lowest = lowestCounts_[n];
+    const std::int64_t lowest = w.lowestCounts[n];
     const bool tabulated = n + 1 >= firstTabulated_;
     const ReachView next = tabulated ? views_[n + 1] : ReachView{};
-    const std::int64_t baseMass = massSums_[n];
-    const std::int64_t baseCharge = chargeSums_[n];
-    const std::int64_t baseSpecies = speciesCounts_[n];
-    const bool reportsProgress = progress_->CountsAt(n);
+    const std::int64_t baseMass = w.massSums[n];
+    const std::int64_t baseCharge = w.chargeSums[n];
+    const std::int64_t baseSpecies = w.speciesCounts[n];
+    const bool reportsProgress = w.progress->CountsAt(n);
     std::int64_t completed = 0;
-    for (std::int64_t count = counts_[n] - 1; count >= lowest; --count) {
+    for (std::int64_t count = w.counts[n] - 1; count >= lowest; --count) {
       const std::int64_t mass = baseMass + row.mass * count;
       const std::int64_t charge = baseCharge + row.charge * count;
       if (tabulated && !next.Test(mass, charge)) continue;
       ++completed;
       if (reportsProgress) {
-        counts_[n] = count;
-        progress_->AtCount(n, counts_, summary_);
+        w.counts[n] = count;
+        w.progress->AtCount(n, w.counts, w.summary);
       }
       const int target = charge == chargeNumber_ ? FindTarget(mass) : -1;
       if (target < 0) {
-        if ((++tick_ & 1023U) == 0) {
-          if (StopRequested()) break;
-          progress_->NowAndThen(n, counts_, summary_);
+        if ((++w.tick & 1023U) == 0) {
+          if (Stopped(w)) break;
+          w.progress->NowAndThen(n, w.counts, w.summary);
         }
         continue;
       }
-      counts_[n] = count;
-      lines_.SetLastTerm(n, count);
+      w.counts[n] = count;
+      w.lines.SetLastTerm(n, count);
       const bool listed = static_cast<double>(baseSpecies + (count != 0 ? 1 : 0)) <= limitPlusOne_;
       const int* pieces = targetPieces_.data();
-      if (!lines_.Write(sink_, pieces + targetStarts_[static_cast<std::size_t>(target)],
-                        pieces + targetStarts_[static_cast<std::size_t>(target) + 1], listed, counts_, summary_)) {
+      if (!w.lines.Write(*w.sink, pieces + targetStarts_[static_cast<std::size_t>(target)],
+                        pieces + targetStarts_[static_cast<std::size_t>(target) + 1], listed, w.counts, w.summary)) {
         break;
       }
       // A sink may set the stop flag itself: heed it before the next fit.
-      if (StopRequested()) break;
-      if ((++tick_ & 1023U) == 0) progress_->NowAndThen(n, counts_, summary_);
+      if (Stopped(w)) break;
+      if ((++w.tick & 1023U) == 0) w.progress->NowAndThen(n, w.counts, w.summary);
     }
-    summary_.nodesVisited += completed;
-    summary_.compositionsCompleted += completed;
-    if (summary_.overLimit) {
-      summary_.stopped = true;
+    w.summary.nodesVisited += completed;
+    w.summary.compositionsCompleted += completed;
+    if (w.summary.overLimit) {
+      w.summary.stopped = true;
       return false;
     }
-    if (StopRequestedAfterLeaf()) return false;
-    counts_[n] = lowest - 1;
+    if (StopRequestedAfterLeaf(w)) return false;
+    w.counts[n] = lowest - 1;
     return true;
+  }
+
+  void PrepareWalk(Walk& w, const CompositionSink& sink) const {
+    w.lines.Prepare(inputs_, chargeNumber_, sink, options_.maxFits);
+  }
+
+  // The counts and lines of a walk that ended, added to the search's.
+  void Add(const SearchSummary& walk) {
+    summary_.resultCount += walk.resultCount;
+    summary_.fitCount += walk.fitCount;
+    summary_.nodesVisited += walk.nodesVisited;
+    summary_.compositionsCompleted += walk.compositionsCompleted;
+    summary_.stopped = summary_.stopped || walk.stopped;
+    summary_.overLimit = summary_.overLimit || walk.overLimit;
   }
 
   // The index of the observed value equal to the mass, or -1.
@@ -405,10 +453,10 @@ class CompositionSearch {
     return static_cast<int>(found - targetValues_.begin());
   }
 
+  const SpeciesTable& table_;
   const SearchInputs& inputs_;
   CompositionSink& sink_;
   const SearchOptions& options_;
-  FitLines lines_;
   std::vector<RowData> rows_;
   SearchSummary summary_;
 
@@ -429,13 +477,6 @@ class CompositionSearch {
   search_detail::ReachHulls hulls_;
   std::vector<bool> projected_;  // levels where a projection can rule a count out
 
-  std::vector<std::int64_t> counts_;
-  std::vector<std::int64_t> lowestCounts_;
-  std::vector<std::int64_t> massSums_;
-  std::vector<std::int64_t> chargeSums_;
-  std::vector<std::int64_t> speciesCounts_;
-  std::optional<ProgressMeter> progress_;  // made as the enumeration begins
-  std::uint32_t tick_ = 0;
 };
 
 }  // namespace
