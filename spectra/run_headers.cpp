@@ -257,12 +257,16 @@ class NumpressCount {
 // array and of the spectrum's arrays together.
 class ArrayUnpacking {
  public:
+  // asDeclared: an array that says its length is not unpacked past it
+  // (a reading that takes only arrays of their declared length).
+  explicit ArrayUnpacking(bool asDeclared = false) : asDeclared_(asDeclared) {}
   // The plain bytes of the array (kept only when asked), or nothing with the
   // problem; pastLimit() then says whether a limit was the problem.
   std::optional<QByteArray> Unpack(const EncodedArray& array, bool keep, QString& problem);
   bool pastLimit() const { return pastLimit_; }
 
  private:
+  bool asDeclared_;
   qint64 spent_ = 0;
   bool pastLimit_ = false;
   // The problem of an array past the most it may unpack to, or of the
@@ -314,6 +318,10 @@ std::optional<QByteArray> ArrayUnpacking::Unpack(const EncodedArray& array, bool
   // problem then names.
   const auto take = [&](const char* data, qsizetype got) {
     size += got;
+    if (asDeclared_ && !numpress && array.length && size > *array.length * (array.doublePrecision ? 8 : 4)) {
+      problem = QStringLiteral("a binary array unpacks to more than the %1 numbers it says it holds").arg(*array.length);
+      return false;
+    }
     numbers.Add(data, got);
     const bool arrayPast = numpress ? numbers.count() > MostArrayNumbers(array)
                                     : size > MostArrayNumbers(array) * Width(array);
@@ -404,8 +412,8 @@ std::optional<QString> ArraysPastLimit(const RunSpectrumHeader& header) {
   return std::nullopt;
 }
 
-std::optional<std::vector<Peak>> DecodeArrays(const RunSpectrumHeader& header, QString& problem) {
-  ArrayUnpacking unpacking;
+std::optional<std::vector<Peak>> DecodeArrays(const RunSpectrumHeader& header, QString& problem, bool asDeclared) {
+  ArrayUnpacking unpacking(asDeclared);
   std::optional<std::vector<double>> mz;
   std::optional<std::vector<double>> intensity;
   for (const EncodedArray& array : header.arrays) {

@@ -75,8 +75,11 @@ qint64 MostArrayNumbers(const EncodedArray& array);
 std::optional<QString> ArraysPastLimit(const RunSpectrumHeader& header);
 
 // Decodes the arrays of a header without the field library: base64, zlib,
-// 32- and 64-bit floats, numpress; within the limits above.
-std::optional<std::vector<Peak>> DecodeArrays(const RunSpectrumHeader& header, QString& problem);
+// 32- and 64-bit floats, numpress; within the limits above. asDeclared: an
+// array that says its length is refused once it unpacks past it, for a
+// reading that takes only arrays of their declared length.
+std::optional<std::vector<Peak>> DecodeArrays(const RunSpectrumHeader& header, QString& problem,
+                                              bool asDeclared = false);
 
 class RunHeaderScanner {
  public:

@@ -195,7 +195,7 @@ bool DecodedHere(const RunSpectrumHeader& header) {
 // the length the file gives it, the points of no intensity left out.
 std::optional<std::vector<Peak>> DecodeHere(const RunSpectrumHeader& header) {
   QString problem;
-  auto peaks = DecodeArrays(header, problem);
+  auto peaks = DecodeArrays(header, problem, true);
   if (!peaks) return std::nullopt;
   for (const EncodedArray& array : header.arrays) {
     const qint64 numbers = static_cast<qint64>(peaks->size()) * (array.interleaved ? 2 : 1);
