@@ -50,7 +50,8 @@ QString ArgumentPath(const std::string& argument);
 QString ArgumentFileShown(const std::string& argument);
 // An argument that names a result file, bytes as given.
 FileName ArgumentFileName(const std::string& argument);
-// The options of type FILE that name files written, not read.
+// The options of type FILE that name files written, not read (a new
+// option that writes a file belongs in this list).
 bool IsResultFileOption(const std::string& name);
 
 // A check that the value is one of the words, whose refusal shows the value

@@ -116,6 +116,14 @@ Expected<QString> InputPath(const QByteArray& bytes) {
   return OpenedInputName(FileName::FromBytes(bytes));
 }
 
+Expected<QString> InputPath(const QUrl& url) {
+  const QString plain = url.toLocalFile();
+  if (!url.host().isEmpty()) return plain;  // a share's //host/path, as toLocalFile() gives it
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  if (IsTextFileName(bytes)) return plain;
+  return OpenedInputName(FileName::FromBytes(bytes));
+}
+
 QString ShownFileName(const QString& path) {
   if (!path.startsWith(kOpenedPrefix)) return path;
   bool number = false;

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QUrl>
 
 namespace velmora {
 
@@ -54,6 +55,10 @@ Expected<QString> OpenedInputName(const FileName& name);
 // The path to read for a name given as bytes (an argument of a program):
 // the name itself where it is text, else as OpenedInputName gives it.
 Expected<QString> InputPath(const QByteArray& bytes);
+
+// The same for a local file's URL (a drop): its percent-encoded path is
+// the name's bytes, where toLocalFile() would give them through text.
+Expected<QString> InputPath(const QUrl& url);
 
 // The name that messages and outputs show for a path: the name as given for
 // one that OpenedInputName made, the path itself otherwise.

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,28 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"Fifo", Kind::kFifo, "it is a FIFO (named pipe), not a regular file"},
                       InputCase{"Folder", Kind::kFolder, "it is a folder, not a regular file"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A drop names its files by URL, percent-encoded bytes: a name that is not
+// text is read as the file of those bytes, an ordinary one as before.
+TEST(InputPathTest, AUrlOfBytesLeadsToThatFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Write(Bytes(dir, "in\xFF.txt"), "given\n");
+  Write(Bytes(dir, "in\xEF\xBF\xBD.txt"), kDecoy);
+  const QByteArray folder = QUrl::fromLocalFile(dir.path()).toEncoded();
+  const Expected<QString> bytes = InputPath(QUrl::fromEncoded(folder + "/in%FF.txt"));
+  ASSERT_TRUE(bytes) << bytes.message().toStdString();
+  const Expected<QString> given = ReadBoundedTextFile(*bytes);
+  ASSERT_TRUE(given) << given.message().toStdString();
+  EXPECT_EQ(*given, QStringLiteral("given\n"));
+  EXPECT_EQ(ShownFileName(*bytes), dir.path() + QStringLiteral("/in\uFFFD.txt"));
+  const Expected<QString> text = InputPath(QUrl::fromEncoded(folder + "/in%EF%BF%BD.txt"));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, dir.path() + QStringLiteral("/in\uFFFD.txt"));
+  const Expected<QString> decoy = ReadBoundedTextFile(*text);
+  ASSERT_TRUE(decoy) << decoy.message().toStdString();
+  EXPECT_EQ(*decoy, QString::fromUtf8(kDecoy));
+}
 
 TEST(ShownFileNameTest, LeavesOtherPathsAsTheyAre) {
   for (const QString& path : {QStringLiteral("run.mgf"), QStringLiteral("/proc/self/fd/0"),

@@ -126,38 +126,64 @@ TEST(ProgramWindowsTest, FilesGivenToTheProgramOpenInTheSpectrumWindow) {
   viewer::SetViewerSettingsFileForTesting(QString());
 }
 
-// `velmora FILE` with a name that is not text opens that very file, not
-// the one that its text names (each bad byte as EF BF BD).
-TEST(ProgramWindowsTest, AFileNameOfBytesOpensThatFile) {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  viewer::SetViewerSettingsFileForTesting(folder.filePath(QStringLiteral("settings.ini")));
-  QFile standards(QStringLiteral(VELMORA_VIEWER_TESTDATA "/standards.mgf"));
-  ASSERT_TRUE(standards.open(QIODevice::ReadOnly));
-  const QByteArray base = QFile::encodeName(folder.path()) + '/';
-  const auto write = [](const QByteArray& path, const QByteArray& bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
-    ::close(fd);
-  };
-  write(base + "standards\xFF.mgf", standards.readAll());
-  write(base + "standards\xEF\xBF\xBD.mgf", "BEGIN IONS\nTITLE=decoy\n100 1\nEND IONS\n");
-  RecordingMessageBox boxes;
-  const ScopedMessageBoxSeam seam(&boxes);
-  const QStringList files = ArgumentFiles({base + "standards\xFF.mgf", base + "none\xFF.mgf"});
-  EXPECT_TRUE(boxes.prompts.isEmpty());
+// A name that is not text opens that very file, not the one that its text
+// names (each bad byte as EF BF BD): the folder holds both, the decoy with
+// one spectrum, the file with three.
+void WriteBytes(const QByteArray& path, const QByteArray& bytes) {
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+  ::close(fd);
+}
+
+class BytesNameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    viewer::SetViewerSettingsFileForTesting(folder_.filePath(QStringLiteral("settings.ini")));
+    QFile standards(QStringLiteral(VELMORA_VIEWER_TESTDATA "/standards.mgf"));
+    ASSERT_TRUE(standards.open(QIODevice::ReadOnly));
+    WriteBytes(base_ + "standards\xFF.mgf", standards.readAll());
+    WriteBytes(base_ + "standards\xEF\xBF\xBD.mgf", "BEGIN IONS\nTITLE=decoy\n100 1\nEND IONS\n");
+  }
+  void TearDown() override {
+    if (viewer::SpectrumWindow* window = OpenSpectrumWindowFound()) window->close();
+    QApplication::processEvents();
+    viewer::SetViewerSettingsFileForTesting(QString());
+  }
+  static int ListedRows() {
+    viewer::SpectrumWindow* window = OpenSpectrumWindowFound();
+    if (!window) return -1;
+    auto* chooser = window->findChild<QTableView*>(QStringLiteral("spectrumChooser"));
+    QSignalSpy listed(window, &viewer::SpectrumWindow::catalogueShown);
+    if (chooser->model()->rowCount() == 0 && !listed.wait(60000)) return -2;
+    return chooser->model()->rowCount();
+  }
+  QTemporaryDir folder_;
+  QByteArray base_ = QFile::encodeName(folder_.path()) + '/';
+  RecordingMessageBox boxes_;
+  ScopedMessageBoxSeam seam_{&boxes_};
+};
+
+TEST_F(BytesNameTest, GivenToTheProgram) {
+  const QStringList files = ArgumentFiles({base_ + "standards\xFF.mgf", base_ + "none\xFF.mgf"});
+  EXPECT_TRUE(boxes_.prompts.isEmpty());
   ASSERT_EQ(files.size(), 2);
-  OpenFiles({files.front()});
-  viewer::SpectrumWindow* window = OpenSpectrumWindowFound();
-  ASSERT_NE(window, nullptr);
-  QSignalSpy listed(window, &viewer::SpectrumWindow::catalogueShown);
-  ASSERT_TRUE(listed.count() > 0 || listed.wait(60000)) << window->statusText().toStdString();
-  EXPECT_EQ(window->findChild<QTableView*>(QStringLiteral("spectrumChooser"))->model()->rowCount(), 3);
   EXPECT_FALSE(QFile::exists(files.back()));
-  window->close();
-  QApplication::processEvents();
-  viewer::SetViewerSettingsFileForTesting(QString());
+  OpenFiles({files.front()});
+  EXPECT_EQ(ListedRows(), 3);
+}
+
+TEST_F(BytesNameTest, DroppedOnTheSpectrumWindow) {
+  QWidget* window = OpenSpectrumWindow({});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromEncoded(QUrl::fromLocalFile(folder_.path()).toEncoded() + "/standards%FF.mgf")});
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(window)->event(&drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(ListedRows(), 3);
+  EXPECT_TRUE(boxes_.prompts.isEmpty()) << boxes_.prompts.join(u'\n').toStdString();
 }
 
 TEST(ProgramWindowsTest, ControlFourOpensTheRunWindowOnce) {

@@ -1,5 +1,8 @@
 #include "window_parts.h"
 
+#include "file_name.h"
+#include "message_box.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -72,8 +75,14 @@ void AcceptDragOfFiles(QDragEnterEvent* event) {
 
 QStringList TakeDroppedFiles(QDropEvent* event) {
   QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (!url.isLocalFile()) continue;
+    // By the URL's bytes: a name that is not text is that very file.
+    if (const Expected<QString> path = InputPath(url))
+      paths << *path;
+    else
+      ShowMessage(nullptr, path.message());
+  }
   if (!paths.isEmpty()) event->acceptProposedAction();
   return paths;
 }
