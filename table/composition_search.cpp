@@ -5,6 +5,7 @@
 #include "reach_grid.h"
 #include "reach_hull.h"
 #include "reach_lattice.h"
+#include "reach_tail.h"
 #include "search_progress_meter.h"
 
 #include <algorithm>
@@ -195,19 +196,22 @@ class CompositionSearch {
     return true;
   }
 
-  // Mass and charge alone, the lattice of the steps and the polygon of the
-  // count ranges, level by level, for the rows above the exact tables.
+  // Mass and charge alone, the lattice of the steps, the polygon of the
+  // count ranges, level by level, for the rows above the exact tables, and
+  // the exact reach of the last three rows that move the sums.
   void BuildProjections() {
     const std::size_t levels = rows_.size() + 1;
     std::vector<search_detail::LineRow> massRows, chargeRows;
     std::vector<search_detail::LatticeRow> latticeRows;
     std::vector<search_detail::HullRow> hullRows;
+    std::vector<search_detail::TailRow> tailRows;
     std::vector<search_detail::ReachLines::Range> massDomains, chargeDomains;
     for (const RowData& row : rows_) {
       massRows.push_back({row.lo, row.hi - row.lo + 1, row.mass});
       chargeRows.push_back({row.lo, row.hi - row.lo + 1, row.charge});
       latticeRows.push_back({row.lo, row.hi - row.lo + 1, row.mass, row.charge});
       hullRows.push_back({row.lo, row.hi - row.lo + 1, row.mass, row.charge});
+      tailRows.push_back({row.lo, row.hi - row.lo + 1, row.mass, row.charge});
     }
     for (std::size_t k = 0; k < levels; ++k) {
       massDomains.push_back({domains_[k].massLo, domains_[k].massHi});
@@ -218,15 +222,19 @@ class CompositionSearch {
     chargeLines_ = search_detail::ReachLines(chargeRows, chargeDomains, {chargeNumber_}, budget / 8);
     stepClasses_ = search_detail::ReachClasses(latticeRows, targetValues_, chargeNumber_);
     hulls_ = search_detail::ReachHulls(hullRows, options_.projectionBudgetBytes / 2);
+    // A few words a level: no budget keeps none, like the other sets.
+    if (options_.projectionBudgetBytes > 0) tail_ = search_detail::ReachTail(tailRows, chargeNumber_);
     projected_.assign(levels, false);
     for (std::size_t k = 0; k < levels; ++k) {
-      projected_[k] = massLines_.Prunes(k) || chargeLines_.Prunes(k) || stepClasses_.Prunes(k) || hulls_.Has(k);
+      projected_[k] = massLines_.Prunes(k) || chargeLines_.Prunes(k) || stepClasses_.Prunes(k) || hulls_.Has(k) ||
+                      tail_.Has(k);
     }
   }
 
   bool ProjectionsAllow(std::size_t level, std::int64_t mass, std::int64_t charge) const {
     return massLines_.Test(level, mass) && chargeLines_.Test(level, charge) &&
-           stepClasses_.Test(level, mass, charge) && hulls_.Test(level, mass, charge, targetValues_, chargeNumber_);
+           stepClasses_.Test(level, mass, charge) && hulls_.Test(level, mass, charge, targetValues_, chargeNumber_) &&
+           tail_.Test(level, mass, charge, targetValues_);
   }
 
   // Whether some count of row 0 leads anywhere by the projections.
@@ -475,6 +483,7 @@ class CompositionSearch {
   search_detail::ReachLines chargeLines_;
   search_detail::ReachClasses stepClasses_;
   search_detail::ReachHulls hulls_;
+  search_detail::ReachTail tail_;
   std::vector<bool> projected_;  // levels where a projection can rule a count out
 
 };
