@@ -173,5 +173,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "its m/z array says it holds 10000001 numbers, more than the 10000000 that one array may"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A reading that takes only arrays of their declared length stops
+// unpacking one at that length; another takes all its numbers.
+TEST(ArrayUnpackingTest, StopsAtTheDeclaredLengthOnlyWhenAsked) {
+  detail::RunSpectrumHeader header;
+  std::string bytes;
+  for (double value : {100.0, 200.0, 300.0, 400.0}) bytes.append(reinterpret_cast<const char*>(&value), 8);
+  for (const auto content : {detail::EncodedArray::Content::kMz, detail::EncodedArray::Content::kIntensity}) {
+    detail::EncodedArray array;
+    array.content = content;
+    array.zlib = true;
+    array.length = 2;
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+             static_cast<uLong>(bytes.size()));
+    array.base64 = QByteArray::fromStdString(packed.substr(0, size)).toBase64();
+    header.arrays.push_back(array);
+  }
+  QString problem;
+  EXPECT_FALSE(detail::DecodeArrays(header, problem, true));
+  EXPECT_EQ(problem.toStdString(), "a binary array unpacks to more than the 2 numbers it says it holds");
+  const auto all = detail::DecodeArrays(header, problem);
+  ASSERT_TRUE(all) << problem.toStdString();
+  EXPECT_EQ(all->size(), 4u);
+}
+
 }  // namespace
 }  // namespace velmora::spectra
