@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -57,8 +58,9 @@ std::vector<QByteArray> Listing(const QByteArray& folder) {
 }
 
 // Runs velmora-cli in the folder with the arguments as bytes (QProcess
-// would pass them through text).
-CliRun RunWithBytes(const QByteArray& folder, const std::vector<QByteArray>& arguments) {
+// would pass them through text), under a soft limit of descriptors when one
+// is given.
+CliRun RunWithBytes(const QByteArray& folder, const std::vector<QByteArray>& arguments, rlim_t descriptors = 0) {
   QTemporaryDir streams;
   const QByteArray out = QFile::encodeName(streams.filePath("out"));
   const QByteArray err = QFile::encodeName(streams.filePath("err"));
@@ -71,6 +73,11 @@ CliRun RunWithBytes(const QByteArray& folder, const std::vector<QByteArray>& arg
     const int e = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0 || ::dup2(o, STDOUT_FILENO) < 0 || ::dup2(e, STDERR_FILENO) < 0 || ::chdir(folder.constData()) != 0)
       ::_exit(126);
+    struct rlimit limit {};
+    if (descriptors > 0 && ::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+      limit.rlim_cur = descriptors;
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+    }
     ::execv(VELMORA_CLI_PATH, argv.data());
     ::_exit(127);
   }
@@ -145,6 +152,22 @@ TEST_P(FileNameBytesTest, TheFileOfThatNameIsReadAndWrittenAndNoOther) {
   EXPECT_EQ(missing.standardError, "velmora-cli: spectra: Cannot read the file none" + c.shown +
                                        ".mgf: No such file or directory\nvelmora-cli: spectra: 0 spectra skipped, 1 "
                                        "file not read, 2 spectra read\n");
+}
+
+// Each such input keeps a descriptor while the run lasts: more of them than
+// the soft limit allows are still read.
+TEST(FileNameBytesLimitTest, MoreNamesThanTheSoftLimitOfDescriptorsAreRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray spectra = FileBytes(TestDataPath("caffeine_ms1.mgf"));
+  std::vector<QByteArray> arguments{"spectra"};
+  for (int i = 0; i < 48; ++i) {
+    arguments.push_back("run" + QByteArray::number(i) + "\xFF.mgf");
+    WriteBytes(Join(dir, arguments.back()), spectra);
+  }
+  const CliRun run = RunWithBytes(QFile::encodeName(dir.path()), arguments, 32);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError.toStdString();
+  EXPECT_EQ(run.standardOutput.count("\tcaffeine standard MS1\t"), 48);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FileNameBytesTest,

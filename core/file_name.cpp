@@ -45,16 +45,19 @@ Failure NoNameRefusal() {
 // such names may pass the usual soft limit of descriptors (1,024), which is
 // then raised as far as the system allows.
 int OpenPlace(const QByteArray& path) {
-  int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
-  if (fd < 0 && errno == EMFILE) {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-      limit.rlim_cur = limit.rlim_max;
-      if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
-    }
-    if (fd < 0) errno = EMFILE;
+  const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+  if (fd >= 0 || errno != EMFILE) return fd;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) {
+    errno = EMFILE;
+    return -1;
   }
-  return fd;
+  limit.rlim_cur = limit.rlim_max;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    errno = EMFILE;
+    return -1;
+  }
+  return ::open(path.constData(), O_PATH | O_CLOEXEC);
 }
 #endif
 
