@@ -14,7 +14,8 @@
 //              stop fitting their budget at 2044), and the loader's largest
 //              table; nothing fits, and the answer must come at once
 //   random     rows of random 16-bit masses and charges, an observed mass
-//              just past the polygon of their count ranges
+//              just past the polygon of their count ranges; and three to
+//              six such rows of full count ranges until the first fit
 // Run: scripts/velmora.sh bench (a Release build with benchmarks on, then
 // out/release/bin/table_search_bench). The plain enumeration of the wide and
 // dense cases takes a minute and more.
@@ -356,12 +357,13 @@ void BM_NoFit_LoaderLimits(benchmark::State& state) {
 // 1, and one observed mass: the search until its tenth fit, as
 // --max-results 10 stops it.
 struct StoppingSink : MemorySink {
-  explicit StoppingSink(std::atomic<bool>& stop) : stop_(stop) {}
+  explicit StoppingSink(std::atomic<bool>& stop, int last = 10) : stop_(stop), last_(last) {}
   void ResultLine(QByteArrayView line) override {
     MemorySink::ResultLine(line);
-    if (++fits_ == 10) stop_ = true;
+    if (++fits_ == last_) stop_ = true;
   }
   std::atomic<bool>& stop_;
+  int last_;
   int fits_ = 0;
 };
 
@@ -432,6 +434,36 @@ void BM_NoFit_RandomWideRows(benchmark::State& state) {
   SetCounters(state, c.table, visited, fits);
 }
 
+// A molecule and a few rows of random 16-bit masses and charges, every one
+// with the whole range of counts; the observed mass one above a random
+// composition's, at its charge: the search until its first fit or its end.
+// Three rows reach too few sums for any fit, four to six most of them.
+void BM_FewWideRows_FirstFit(benchmark::State& state) {
+  std::int64_t visited = 0, fits = 0;
+  SpeciesTable table;
+  table.rows = {Species("M", 0, 1, 1, 300)};
+  std::mt19937 random(20270102);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::int64_t mass = 301, charge = 0;
+  for (int i = 0; i < static_cast<int>(state.range(0)); ++i) {
+    table.rows.push_back(Species("X", uniform(-32768, 32767), -32768, 32767, uniform(-32768, 32767)));
+    const int count = uniform(-32768, 32767);
+    mass += std::int64_t{count} * table.rows.back().mass;
+    charge += std::int64_t{count} * table.rows.back().charge;
+  }
+  const QString observed = QString::number(mass), chargeText = QString::number(charge);
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    StoppingSink sink(stop, 1);
+    SearchOptions options;
+    options.stop = &stop;
+    const Expected<SearchSummary> summary = SearchCompositions(table, observed, chargeText, u"9", sink, options);
+    visited += summary->compositionsCompleted;
+    fits += summary->fitCount;
+  }
+  SetCounters(state, table, visited, fits);
+}
+
 BENCHMARK(BM_Realistic_Literal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Realistic_Search)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -454,6 +486,7 @@ BENCHMARK(BM_NoFit_EvenMasses)
 BENCHMARK(BM_NoFit_MassAndChargeParity)->Unit(benchmark::kMillisecond)->Arg(2044)->Arg(32767);
 BENCHMARK(BM_NoFit_LoaderLimits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideRows_TenFits)->Unit(benchmark::kMillisecond)->Arg(2504)->Arg(2505)->Arg(32766);
+BENCHMARK(BM_FewWideRows_FirstFit)->Unit(benchmark::kMillisecond)->DenseRange(3, 6);
 BENCHMARK(BM_NoFit_RandomWideRows)->Unit(benchmark::kMillisecond)->Arg(50)->Arg(1000)->Arg(1001)->Arg(4000)->Arg(32766);
 
 }  // namespace
