@@ -176,5 +176,61 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--min-intensity: \"101\" is not a percentage from 0 to 100"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Gzipped files whose spectra pass what one spectrum may unpack to or keep:
+// those are named with the limit, the others listed, and the status is 1.
+struct LimitCase {
+  const char* name;
+  const char* file;
+  bool standardInput;  // piped in rather than named
+  const char* printed;
+  QStringList messages;
+};
+void PrintTo(const LimitCase& row, std::ostream* out) { *out << row.name; }
+
+class SpectraLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(SpectraLimitTest, NamesTheSpectraPastALimitAndListsTheOthers) {
+  const LimitCase& row = GetParam();
+  const QString file = QString::fromLatin1(row.file);
+  const CliRun run = row.standardInput ? RunCli({"spectra", "-"}, FileBytes(kFixtures + u'/' + file), kFixtures)
+                                       : RunCli({"spectra", file}, {}, kFixtures);
+  EXPECT_EQ(run.exitStatus, 1) << run.standardError.toStdString();
+  EXPECT_EQ(run.standardOutput.toStdString(),
+            "file\tindex\ttitle\tms_level\tretention_time\tprecursor_mz\tprecursor_charge\tpolarity\tpeaks\n" +
+                std::string(row.printed));
+  EXPECT_EQ(run.standardError.toStdString(), ErrorLines("spectra", row.messages).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpectraLimitTest,
+    ::testing::Values(
+        LimitCase{"MgfEntryOfTooManyKeys", "keys_past_limit.mgf.gz", false,
+                  "keys_past_limit.mgf.gz\t2\tsecond\t2\t\t195.0877\t\t\t1\n",
+                  {"keys_past_limit.mgf.gz, spectrum 1 (\"first\"), line 10004: more than 10000 keys, more than any "
+                   "spectrum has",
+                   "1 spectrum skipped, 1 spectrum read"}},
+        LimitCase{"MgfEntryOfTooManyKeysOnStandardInput", "keys_past_limit.mgf.gz", true,
+                  "-\t2\tsecond\t2\t\t195.0877\t\t\t1\n",
+                  {"standard input, spectrum 1 (\"first\"), line 10004: more than 10000 keys, more than any "
+                   "spectrum has",
+                   "1 spectrum skipped, 1 spectrum read"}},
+        // Zeros: each array past 80 MB, one decoded by Velmora, one by the field library.
+        LimitCase{"RunOfZlibArraysPastTheirLimit", "arrays_past_limit.mzML.gz", false,
+                  "arrays_past_limit.mzML.gz\t1\tscan=1\t1\t1\t\t\t\t2\n"
+                  "arrays_past_limit.mzML.gz\t4\tscan=4\t2\t4\t195.0877\t\t\t2\n",
+                  {"arrays_past_limit.mzML.gz, spectrum 2 (\"scan=2\"): its m/z array unpacks to more than 80 MB, the "
+                   "most that one array may (10000000 numbers of 64 bits)",
+                   "arrays_past_limit.mzML.gz, spectrum 3 (\"scan=3\"): its intensity array unpacks to more than 80 MB, "
+                   "the most that one array may (10000000 numbers of 64 bits)",
+                   "2 spectra skipped, 2 spectra read"}},
+        // Six megabytes of numpress half bytes, two numbers each, under zlib.
+        LimitCase{"RunOfANumpressArrayPastItsLimit", "numpress_past_limit.mzML.gz", false,
+                  "numpress_past_limit.mzML.gz\t1\tscan=1\t1\t1\t\t\t\t2\n"
+                  "numpress_past_limit.mzML.gz\t3\tscan=3\t2\t3\t195.0877\t\t\t2\n",
+                  {"numpress_past_limit.mzML.gz, spectrum 2 (\"scan=2\"): its m/z array unpacks to more than 10000000 "
+                   "numbers, the most that one array may",
+                   "1 spectrum skipped, 2 spectra read"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velmora::cli::testing
