@@ -58,8 +58,9 @@ Fault CheckPeakListReader(const std::uint8_t* data, std::size_t size);
 // handler, in the same order, and ends the same way as the plain reading.
 Fault CheckMgfParallelReader(const std::uint8_t* data, std::size_t size);
 // run_reader: the bytes are a file of any format read as a whole, as
-// "velmora-cli spectra -" reads it: mzML and mzXML (plain or gzipped) reach
-// the field library's run readers. The same properties hold.
+// "velmora-cli spectra -" reads it: mzML and mzXML (plain or gzipped) go
+// through Velmora's pass over the XML and reach the field library's run
+// readers for the spectra only they read. The same properties hold.
 Fault CheckRunReader(const std::uint8_t* data, std::size_t size);
 
 // masses_file: "<encoding byte><file text>", an odd byte for raw UTF-16:

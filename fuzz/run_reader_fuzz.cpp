@@ -1,5 +1,6 @@
 // libFuzzer target: any file through the spectrum reading, mzML and mzXML runs
-// through the field library.
+// through Velmora's own pass and, for the spectra it alone reads, the field
+// library.
 #include "fuzz_checks.h"
 #include "fuzz_main.h"
 

@@ -6,7 +6,7 @@
 // halves the time a run takes to read. A spectrum without a readable time
 // keeps its arrays (the header scanner decodes them, as the field library
 // refuses such a spectrum); kept aside, the texts left out come back to the
-// scanner by a mark, so that it decodes the arrays of timed MS1 scans too.
+// scanner by a mark, so that it decodes the arrays of timed scans too.
 
 #include <QByteArray>
 #include <QByteArrayView>
