@@ -6,6 +6,7 @@
 #include "composition_search.h"
 #include "go.h"
 #include "message_texts.h"
+#include "ordered_work.h"
 #include "search_progress.h"
 #include "text_files.h"
 
@@ -160,6 +161,8 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
   // The fits are counted against --max-results, and the search is stopped
   // at the first fit beyond it, before it is written.
   options.maxFits = settings.maxResults;
+  // A long listing is walked on every core, in the lines and order of one.
+  options.workers = MachineCores();
   std::FILE* progressStream = context.progress ? context.progress : settings.progress ? context.error : nullptr;
   if (progressStream) {
     progress = std::make_unique<ProgressLine>(progressStream, context.progress != nullptr);

@@ -2,6 +2,7 @@
 
 #include "conversions.h"
 #include "fit_lines.h"
+#include "ordered_work.h"
 #include "reach_grid.h"
 #include "reach_hull.h"
 #include "reach_lattice.h"
@@ -9,8 +10,11 @@
 #include "search_progress_meter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -97,9 +101,71 @@ struct Walk {
   std::vector<std::int64_t> pinHi;
   const std::atomic<bool>* alsoStop = nullptr;  // calls a chunk off
   bool quiet = false;                           // reports no progress
+  // Where the progress goes, when not to the search's own report.
+  const std::function<void(const SearchProgress&)>* report = nullptr;
 };
 
 const std::function<void(const SearchProgress&)> kNoReport;
+
+// A part of the walk: rows 0..lo.size()-1 kept to lo[r]..hi[r], and its
+// share of the box of counts.
+struct Chunk {
+  std::vector<std::int64_t> lo;
+  std::vector<std::int64_t> hi;
+  double share = 0;
+};
+
+// The lines of one chunk, as its walk gave them.
+struct ChunkLines {
+  std::size_t chunk = 0;
+  SearchSummary summary;
+  QByteArray results;  // the result lines, one after another
+  std::vector<qsizetype> resultEnds;
+  QByteArray output;  // the output lines
+};
+
+// The storage of the chunks' lines, used again once they are handed on:
+// a listing of millions of lines then takes no new memory from the system.
+class ChunkStorage {
+ public:
+  ChunkLines Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.empty()) return {};
+    ChunkLines lines = std::move(kept_.back());
+    kept_.pop_back();
+    return lines;
+  }
+  void Keep(ChunkLines lines) {
+    lines.results.resize(0);
+    lines.resultEnds.clear();
+    lines.output.resize(0);
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept_.push_back(std::move(lines));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<ChunkLines> kept_;
+};
+
+// Takes the lines of a chunk in the forms the search's own sink takes.
+class ChunkSink : public CompositionSink {
+ public:
+  explicit ChunkSink(const CompositionSink& real) : resultLines_(real.TakesResultLines()) {}
+  void Into(ChunkLines& lines) { lines_ = &lines; }
+  void ResultLine(QByteArrayView line) override {
+    lines_->results.append(line);
+    lines_->resultEnds.push_back(lines_->results.size());
+  }
+  void OutputLine(QStringView) override {}  // the lines come in blocks
+  bool TakesOutputBlocks() const override { return true; }
+  void OutputBlock(QByteArrayView lines) override { lines_->output.append(lines); }
+  bool TakesResultLines() const override { return resultLines_; }
+
+ private:
+  bool resultLines_;
+  ChunkLines* lines_ = nullptr;
+};
 
 class CompositionSearch {
  public:
@@ -125,9 +191,13 @@ class CompositionSearch {
     if (summary_.stopped) return summary_;
     Walk walk(table_, sink_);
     PrepareWalk(walk, sink_);
-    Enumerate(walk);
-    walk.lines.Flush(sink_);
-    Add(walk.summary);
+    if (options_.workers > 1 && sink_.TakesOutputBlocks() && PlanChunks()) {
+      EnumerateInChunks(walk);
+    } else {
+      Enumerate(walk);
+      walk.lines.Flush(sink_);
+      Add(walk.summary);
+    }
     return summary_;
   }
 
@@ -255,7 +325,7 @@ class CompositionSearch {
   bool Stopped(const Walk& w) const {
     return StopRequested() || (w.alsoStop && w.alsoStop->load(std::memory_order_relaxed));
   }
-  bool StopRequestedAfterLeaf(Walk& w) {
+  bool StopRequestedAfterLeaf(Walk& w) const {
     if (!Stopped(w)) return false;
     w.summary.stopped = true;
     return true;
@@ -304,7 +374,7 @@ class CompositionSearch {
 
   // The counts of row r worth entering, given the sums of rows 0..r-1: those
   // that keep the sums inside the window of the next level.
-  void EnterRow(Walk& w, std::size_t r) {
+  void EnterRow(Walk& w, std::size_t r) const {
     const RowData& row = rows_[r];
     std::int64_t lo = row.lo, hi = row.hi;
     const Box& next = domains_[r + 1];
@@ -318,7 +388,7 @@ class CompositionSearch {
     w.lowestCounts[r] = lo;
   }
 
-  void Enumerate(Walk& w) {
+  void Enumerate(Walk& w) const {
     const std::size_t n = rows_.size() - 1;
     const std::size_t levels = rows_.size() + 1;
     w.counts.assign(rows_.size(), 0);
@@ -330,7 +400,7 @@ class CompositionSearch {
     std::vector<ProgressMeter::Span> spans;
     spans.reserve(rows_.size());
     for (const RowData& row : rows_) spans.push_back({row.lo, row.hi});
-    w.progress.emplace(spans, w.quiet ? kNoReport : options_.progress);
+    w.progress.emplace(spans, w.quiet ? kNoReport : w.report ? *w.report : options_.progress);
 
     if (n == 0) {
       EnterRow(w, 0);
@@ -384,7 +454,7 @@ class CompositionSearch {
 
   // The last row, counted down in one go: each count that passes completes
   // a composition. False when the search was stopped.
-  bool LeafRow(Walk& w) {
+  bool LeafRow(Walk& w) const {
     const std::size_t n = rows_.size() - 1;
     const RowData& row = rows_[n];
     const std::int64_t lowest = w.lowestCounts[n];
@@ -435,6 +505,173 @@ class CompositionSearch {
     return true;
   }
 
+  // Chunks of the walk for several threads: rows 0..k-2 at one count each
+  // and row k-1 at a range of counts, in the walk's order, enough of them
+  // that every thread stays busy. False for a table too small or too wide
+  // to pay: each chunk sets up every row again.
+  bool PlanChunks() {
+    const std::size_t n = rows_.size() - 1;
+    if (n == 0 || rows_.size() > kMostChunkedRows) return false;
+    const double wanted = static_cast<double>(kChunksPerWorker) * options_.workers;
+    std::size_t k = 1;
+    double before = 1;  // the prefixes of rows 0..k-2
+    while (k < n && before * Span(k - 1) < wanted) before *= Span(k++ - 1);
+    const double span = Span(k - 1);
+    const auto ranges = static_cast<std::int64_t>(std::min(span, std::ceil(wanted / before)));
+    if (before * static_cast<double>(ranges) < 2.0 * options_.workers) return false;
+    std::vector<std::int64_t> at(k - 1);
+    for (std::size_t r = 0; r + 1 < k; ++r) at[r] = rows_[r].hi;
+    const RowData& split = rows_[k - 1];
+    const std::int64_t width = split.hi - split.lo + 1;
+    while (true) {
+      for (std::int64_t i = 0; i < ranges; ++i) {
+        Chunk chunk;
+        chunk.lo.assign(at.begin(), at.end());
+        chunk.hi.assign(at.begin(), at.end());
+        const std::int64_t top = split.hi - width * i / ranges;
+        const std::int64_t bottom = split.hi - width * (i + 1) / ranges + 1;
+        chunk.lo.push_back(bottom);
+        chunk.hi.push_back(top);
+        chunk.share = static_cast<double>(top - bottom + 1) / (span * before);
+        chunks_.push_back(std::move(chunk));
+      }
+      // The next prefix, the last of rows 0..k-2 counting down fastest.
+      std::size_t r = k - 1;
+      while (r > 0 && at[r - 1] == rows_[r - 1].lo) {
+        at[r - 1] = rows_[r - 1].hi;
+        --r;
+      }
+      if (r == 0) break;
+      --at[r - 1];
+    }
+    return true;
+  }
+
+  double Span(std::size_t r) const { return static_cast<double>(rows_[r].hi - rows_[r].lo + 1); }
+
+  // The chunks in order: the first ones on this thread, straight into the
+  // sink, so that a search of a moment starts no thread; once it has taken
+  // a while, the rest on every worker, each into a sink of its own, and
+  // handed on to the sink in order. The lines are those of one walk.
+  void EnumerateInChunks(Walk& walk) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::function<void(const SearchProgress&)> report = [this](const SearchProgress& done) { Report(done); };
+    if (options_.progress) walk.report = &report;
+    std::size_t next = 0;
+    for (; next < chunks_.size(); ++next) {
+      if (std::chrono::steady_clock::now() - start >= options_.workersAfter) break;
+      if (!WalkChunk(walk, chunks_[next])) {
+        walk.lines.Flush(sink_);
+        Add(walk.summary);
+        return;
+      }
+      ReportChunk(next, walk.summary);
+    }
+    walk.lines.Flush(sink_);
+    Add(walk.summary);
+    if (next == chunks_.size()) return;
+
+    std::mutex idleMutex;
+    std::vector<std::unique_ptr<Worker>> idle;
+    ChunkStorage storage;
+    std::atomic<bool> callOff{false};
+    bool done = false;
+    auto work = [&](std::size_t index) {
+      std::unique_ptr<Worker> worker;
+      {
+        std::lock_guard<std::mutex> lock(idleMutex);
+        if (!idle.empty()) {
+          worker = std::move(idle.back());
+          idle.pop_back();
+        }
+      }
+      if (!worker) {
+        worker = std::make_unique<Worker>(table_, sink_);
+        PrepareWalk(worker->walk, worker->sink);
+        worker->walk.quiet = true;
+        worker->walk.alsoStop = &callOff;
+      }
+      ChunkLines lines = storage.Take();
+      lines.chunk = index;
+      worker->walk.summary = SearchSummary{};
+      worker->sink.Into(lines);
+      WalkChunk(worker->walk, chunks_[index]);
+      worker->walk.lines.Flush(worker->sink);
+      lines.summary = worker->walk.summary;
+      std::lock_guard<std::mutex> lock(idleMutex);
+      idle.push_back(std::move(worker));
+      return lines;
+    };
+    auto deliver = [&](const ChunkLines& lines) {
+      if (done) return;
+      const std::int64_t most = options_.maxFits ? *options_.maxFits : -1;
+      if (lines.summary.overLimit || (most >= 0 && summary_.fitCount + lines.summary.fitCount > most)) {
+        // Walked again here up to the fit beyond the limit, so that the
+        // lines end exactly where one walk would have stopped.
+        callOff.store(true, std::memory_order_relaxed);
+        done = true;
+        walk.summary = SearchSummary{};
+        walk.lines.SetMaxFits(most - summary_.fitCount);
+        WalkChunk(walk, chunks_[lines.chunk]);
+        walk.lines.Flush(sink_);
+        Add(walk.summary);
+        return;
+      }
+      qsizetype from = 0;
+      for (const qsizetype end : lines.resultEnds) {
+        sink_.ResultLine(QByteArrayView(lines.results).sliced(from, end - from));
+        from = end;
+      }
+      if (!lines.output.isEmpty()) sink_.OutputBlock(lines.output);
+      Add(lines.summary);
+      ++summary_.workedChunks;
+      if (lines.summary.stopped || StopRequested()) {
+        summary_.stopped = true;
+        callOff.store(true, std::memory_order_relaxed);
+        done = true;
+        return;
+      }
+      ReportChunk(lines.chunk, summary_);
+    };
+    auto write = [&](ChunkLines lines) {
+      deliver(lines);
+      storage.Keep(std::move(lines));
+    };
+    OrderedWork<std::size_t, ChunkLines> pool(options_.workers, work, write);
+    for (; next < chunks_.size() && !done; ++next) pool.Submit(next);
+    if (!done) pool.Finish();
+    callOff.store(true, std::memory_order_relaxed);
+  }
+
+  // One chunk of the walk; false when the walk ended early.
+  bool WalkChunk(Walk& w, const Chunk& chunk) const {
+    w.pinLo = chunk.lo;
+    w.pinHi = chunk.hi;
+    Enumerate(w);
+    return !w.summary.stopped;
+  }
+
+  // The share of the chunks up to this one, reported from the search's own
+  // thread, never going back.
+  void ReportChunk(std::size_t index, const SearchSummary& sofar) {
+    chunkShare_ += chunks_[index].share;
+    if (!options_.progress) return;
+    const auto now = std::chrono::steady_clock::now();
+    const int permille = static_cast<int>(std::min(1.0, chunkShare_) * 1000);
+    if (permille <= reportedPermille_ && now - reportedAt_ < std::chrono::milliseconds(250)) return;
+    reportedPermille_ = permille;
+    reportedAt_ = now;
+    Report(SearchProgress{std::min(1.0, chunkShare_), sofar.fitCount, sofar.resultCount});
+  }
+
+  // The walk's own reports and those of the chunks, the fraction never
+  // going back between them.
+  void Report(SearchProgress done) {
+    done.fraction = std::max(done.fraction, reportedFraction_);
+    reportedFraction_ = done.fraction;
+    options_.progress(done);
+  }
+
   void PrepareWalk(Walk& w, const CompositionSink& sink) const {
     w.lines.Prepare(inputs_, chargeNumber_, sink, options_.maxFits);
   }
@@ -461,6 +698,17 @@ class CompositionSearch {
     return static_cast<int>(found - targetValues_.begin());
   }
 
+  // A thread's walk over chunks, into a sink of its own.
+  struct Worker {
+    Worker(const SpeciesTable& table, const CompositionSink& real) : sink(real), walk(table, sink) {}
+    ChunkSink sink;
+    Walk walk;
+  };
+
+  // Tables of more rows make chunks that cost more to set up than they save.
+  static constexpr std::size_t kMostChunkedRows = 4096;
+  static constexpr int kChunksPerWorker = 32;
+
   const SpeciesTable& table_;
   const SearchInputs& inputs_;
   CompositionSink& sink_;
@@ -485,6 +733,12 @@ class CompositionSearch {
   search_detail::ReachHulls hulls_;
   search_detail::ReachTail tail_;
   std::vector<bool> projected_;  // levels where a projection can rule a count out
+
+  std::vector<Chunk> chunks_;
+  double chunkShare_ = 0;
+  double reportedFraction_ = 0;
+  int reportedPermille_ = -1;
+  std::chrono::steady_clock::time_point reportedAt_;
 
 };
 

@@ -21,6 +21,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,13 +50,21 @@ struct SearchOptions {
   const std::atomic<bool>* stop = nullptr;
   // Called from the searching thread as it enters the enumeration, each time
   // the fraction grows by a thousandth, and at least every quarter second
-  // in between, so that a search over very wide rows still shows its fits.
+  // in between, so that a search over very wide rows still shows its fits;
+  // with workers, once the other threads have started, as each part of
+  // the walk is handed on instead.
   std::function<void(const SearchProgress&)> progress;
   std::size_t tableBudgetBytes = kDefaultTableBudgetBytes;
   std::size_t projectionBudgetBytes = kDefaultProjectionBudgetBytes;
   // The most result lines the search may write: at the first fit beyond
   // them it stops, before writing it, with overLimit set. Unlimited without.
   std::optional<std::int64_t> maxFits;
+  // Threads that walk parts of the counts at once for a sink that takes
+  // its output lines in blocks; the lines and their order are those of one.
+  int workers = 1;
+  // How long such a search walks on its own thread before it starts the
+  // others: a search of a moment starts none.
+  std::chrono::milliseconds workersAfter{5};
 };
 
 struct SearchSummary {
@@ -70,6 +79,8 @@ struct SearchSummary {
   // Rows whose remaining part was checked by exact reachability tables
   // (the trailing ones); the rows above used interval bounds.
   std::int64_t tabulatedRows = 0;
+  // Parts of the walk handed to other threads (with workers).
+  std::int64_t workedChunks = 0;
 };
 
 // Runs the search over the table with inputs already read. Sums are formed

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <csignal>
 #include <sys/resource.h>
 #include <random>
@@ -433,6 +435,107 @@ TEST(SearchBlocks, ALongListingComesInBlocksOfWholeLines) {
   for (std::size_t i = 0; i + 1 < sink.blockSizes.size(); ++i) {
     EXPECT_GE(sink.blockSizes[i], CompositionSink::kOutputBlockBytes) << "block " << i;
     EXPECT_LT(sink.blockSizes[i], CompositionSink::kOutputBlockBytes + 128) << "block " << i;
+  }
+}
+
+// Several threads walking chunks of the counts give the bytes of one walk,
+// also where a limit on the fits cuts the lines short.
+struct ChunkedCase {
+  const char* name;
+  SpeciesTable table;
+  QString adductIon;
+  QString maxType;
+  std::optional<std::int64_t> maxFits;
+  bool resultLines = true;
+};
+void PrintTo(const ChunkedCase& c, std::ostream* os) { *os << c.name; }
+
+SpeciesTable DenseTable() {
+  return Table(100, 1, {Species("A", 0, 0, 8, 1), Species("B", 0, 0, 8, 1), Species("C", 0, 0, 8, 1),
+                        Species("D", 0, 0, 8, 1)});
+}
+// Row 0 alone wide enough to be cut into ranges of counts.
+SpeciesTable WideFirstRow() {
+  return Table(1, 3000, {Species("A", 0, -2, 2, 1), Species("B", 0, 0, 3, 2)});
+}
+QString Masses(int from, int to, const char* extra = "") {
+  QStringList texts;
+  for (int mass = from; mass <= to; ++mass) texts.append(QString::number(mass));
+  return texts.join(u' ') + QString::fromUtf8(extra);
+}
+
+const ChunkedCase kChunkedCases[] = {
+    {"DenseEveryFit", DenseTable(), Masses(100, 132), "99", std::nullopt},
+    {"DenseWithoutResultLines", DenseTable(), Masses(100, 132), "99", std::nullopt, false},
+    {"DenseSomeListed", DenseTable(), Masses(100, 132), "2", std::nullopt},
+    {"RepeatedPieces", DenseTable(), Masses(100, 132, " 116 116"), "99", std::nullopt},
+    {"NoFitAllowed", DenseTable(), Masses(100, 132), "99", 0},
+    {"OneFit", DenseTable(), Masses(100, 132), "99", 1},
+    {"FitsOfSeveralChunks", DenseTable(), Masses(100, 132), "99", 3777},
+    {"AllButOneFit", DenseTable(), Masses(100, 132), "99", 6560},
+    {"ExactlyTheFits", DenseTable(), Masses(100, 132), "99", 6561},
+    {"BetweenTwoLinesOfOneComposition", DenseTable(), Masses(100, 132, " 116"), "99", 2000},
+    {"WideFirstRowSparse", WideFirstRow(), "17 1500 2999 3001", "99", std::nullopt},
+    {"WideFirstRowCut", WideFirstRow(), Masses(1, 3010), "99", 10000},
+};
+
+class SearchInChunks : public ::testing::TestWithParam<ChunkedCase> {};
+
+TEST_P(SearchInChunks, GiveTheLinesOfOneWalk) {
+  const ChunkedCase& c = GetParam();
+  auto run = [&c](int workers, BlockCollectingSink& sink) {
+    SearchOptions options;
+    options.maxFits = c.maxFits;
+    options.workers = workers;
+    options.workersAfter = std::chrono::milliseconds(0);  // the threads from the first chunk on
+    const Expected<SearchSummary> summary = SearchCompositions(c.table, c.adductIon, u"0", c.maxType, sink, options);
+    EXPECT_TRUE(summary.ok());
+    return summary.ok() ? *summary : SearchSummary{};
+  };
+  BlockCollectingSink alone(c.resultLines);
+  const SearchSummary one = run(1, alone);
+  ASSERT_TRUE(one.fitCount > 0 || one.overLimit);
+  for (const int workers : {2, 5}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    BlockCollectingSink chunked(c.resultLines);
+    const SearchSummary several = run(workers, chunked);
+    EXPECT_EQ(chunked.output, alone.output);
+    EXPECT_EQ(chunked.resultFile, alone.resultFile);
+    EXPECT_EQ(several.fitCount, one.fitCount);
+    EXPECT_EQ(several.resultCount, one.resultCount);
+    EXPECT_EQ(several.overLimit, one.overLimit);
+    EXPECT_EQ(several.stopped, one.stopped);
+    // Walked by the other threads, not on the search's own.
+    if (!one.overLimit) {
+      EXPECT_GT(several.workedChunks, 2);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchInChunks, ::testing::ValuesIn(kChunkedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SearchInChunks, RandomTablesGiveTheLinesOfOneWalk) {
+  for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+    std::mt19937 random(seed);
+    const RandomCase c = MakeRandomCase(random);
+    BlockCollectingSink alone;
+    ASSERT_TRUE(SearchCompositions(c.table, c.adductIon, c.chargeNum, c.maxType, alone).ok());
+    SearchOptions options;
+    options.workers = 3;
+    options.workersAfter = std::chrono::milliseconds(0);
+    if (seed % 3 == 0) options.maxFits = static_cast<std::int64_t>(seed % 7);
+    BlockCollectingSink limited;
+    if (options.maxFits) {
+      SearchOptions one;
+      one.maxFits = options.maxFits;
+      ASSERT_TRUE(SearchCompositions(c.table, c.adductIon, c.chargeNum, c.maxType, limited, one).ok());
+    }
+    BlockCollectingSink chunked;
+    ASSERT_TRUE(SearchCompositions(c.table, c.adductIon, c.chargeNum, c.maxType, chunked, options).ok());
+    const BlockCollectingSink& expected = options.maxFits ? limited : alone;
+    ASSERT_EQ(chunked.output, expected.output) << "seed " << seed << ": " << Describe(c);
+    ASSERT_EQ(chunked.resultFile, expected.resultFile) << "seed " << seed << ": " << Describe(c);
   }
 }
 

@@ -31,8 +31,8 @@ class CompositionSink {
   // A sink that writes the output lines to a stream (standard output) says
   // so, and then gets them in place of both forms above as blocks of whole
   // lines in UTF-8, each line ending in LF alone, about kOutputBlockBytes at
-  // a time and the rest as the search ends: one write per block, and no
-  // call per line.
+  // a time or more (a part of the walk that other threads made) and the rest
+  // as the search ends: one write per block, and no call per line.
   virtual bool TakesOutputBlocks() const { return false; }
   virtual void OutputBlock(QByteArrayView lines) { static_cast<void>(lines); }
   // A sink that keeps no result line (a run without a result file) says so:

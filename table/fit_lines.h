@@ -73,6 +73,9 @@ class FitLines {
   bool Write(CompositionSink& sink, const int* piece, const int* pieceEnd, bool listed,
              const std::vector<std::int64_t>& counts, SearchSummary& summary);
 
+  // The most result lines from now on, counted by the summary Write gets.
+  void SetMaxFits(std::int64_t maxFits) { maxFits_ = maxFits; }
+
   // Hands the output lines still gathered to a sink that takes blocks.
   void Flush(CompositionSink& sink);
 
