@@ -1,6 +1,7 @@
 #include "explain_batch.h"
 
 #include "ordered_work.h"
+#include "spectrum_batches.h"
 
 #include <utility>
 
@@ -98,10 +99,6 @@ QString SkippedSpectrum(const ToExplain& item, const QString& reason) {
 
 namespace {
 
-// Spectra go to the workers in batches: one spectrum is explained in a few
-// microseconds, less than handing it to another thread costs.
-constexpr std::size_t kBatch = 64;
-
 using Batch = std::vector<ToExplain>;
 using ExplainedBatch = std::vector<Explained>;
 
@@ -158,6 +155,7 @@ class ExplainHandler : public spectra::SpectrumHandler {
 
   void Finish() {
     if (!batch_.empty()) workers_.Submit(std::exchange(batch_, {}));
+    size_.Reset();
     workers_.Finish();
   }
 
@@ -167,11 +165,13 @@ class ExplainHandler : public spectra::SpectrumHandler {
   ExplainedFiles& result_;
   QString file_;
   Batch batch_;
+  SpectrumBatchSize size_;
   OrderedWork<Batch, ExplainedBatch> workers_;
 
   void Add(ToExplain item) {
+    const bool full = size_.Full(item.spectrum.peaks.size());
     batch_.push_back(std::move(item));
-    if (batch_.size() >= kBatch) workers_.Submit(std::exchange(batch_, {}));
+    if (full) workers_.Submit(std::exchange(batch_, {}));
   }
 
   void Write(Explained explained) {

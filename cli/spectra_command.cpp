@@ -3,6 +3,7 @@
 
 #include "jobs_option.h"
 #include "ordered_work.h"
+#include "spectrum_batches.h"
 #include "spectrum_processing.h"
 #include "spectrum_reading.h"
 #include "spectrum_sources.h"
@@ -53,13 +54,6 @@ spectra::Spectrum Processed(const Processing& processing, spectra::Spectrum spec
   return spectrum;
 }
 
-// Spectra go to the workers in batches: the rows of one take a few
-// microseconds, less than handing it to another thread costs. A batch ends
-// at so many peaks too, so that the batches in flight hold a few spectra of
-// a million peaks rather than 64 of them (1.5 GB).
-constexpr std::size_t kBatch = 64;
-constexpr std::size_t kBatchPeaks = std::size_t{1} << 16;
-
 struct ToTable {
   spectra::Spectrum spectrum;
   QString file;
@@ -83,23 +77,20 @@ class TableWork {
             }) {}
 
   void Add(const QString& file, spectra::Spectrum spectrum) {
-    batchPeaks_ += spectrum.peaks.size();
+    const bool full = size_.Full(spectrum.peaks.size());
     batch_.push_back(ToTable{std::move(spectrum), file});
-    if (batch_.size() >= kBatch || batchPeaks_ >= kBatchPeaks) Submit();
+    if (full) workers_.Submit(std::exchange(batch_, {}));
   }
 
   void Finish() {
-    if (!batch_.empty()) Submit();
+    if (!batch_.empty()) workers_.Submit(std::exchange(batch_, {}));
+    size_.Reset();
     workers_.Finish();
   }
 
  private:
   TableBatch batch_;
-  std::size_t batchPeaks_ = 0;
-  void Submit() {
-    batchPeaks_ = 0;
-    workers_.Submit(std::exchange(batch_, {}));
-  }
+  SpectrumBatchSize size_;
   OrderedWork<TableBatch, QByteArray> workers_;
 };
 
