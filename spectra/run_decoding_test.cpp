@@ -14,6 +14,7 @@
 #include <pappsomspp/msfile/msfileaccessor.h>
 #include <pappsomspp/msrun/msrunreader.h>
 
+#include <libmsnumpress/MSNumpress.hpp>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -242,7 +243,8 @@ TEST_P(LibraryAgreementTest, EverySpectrumIsWhatTheLibraryGives) {
 
 // Runs of MS1 and MS2 scans in every plain encoding (32- and 64-bit, zlib
 // or not, minutes or seconds, points of no intensity, a precursor with and
-// without charge and intensity), as mzML and as mzXML.
+// without charge and intensity), as mzML and as mzXML; the mzML with
+// MS-Numpress arrays too.
 std::string EncodedNumbers(const std::vector<double>& values, bool single, bool zlib, bool bigEndian) {
   Array array{values, single, zlib};
   if (!bigEndian) return Encoded(array);
@@ -267,6 +269,9 @@ struct MixedScan {
   bool zlib;
   std::vector<double> mz;
   std::vector<double> intensity;
+  // mzML only: the m/z by MS-Numpress linear prediction and the intensities
+  // by its positive integers (1) or short logged floats (2), any zlib after.
+  int numpress = 0;
 };
 const MixedScan kMixedScans[] = {
     {1, false, false, {100.5, 195.087652, 217.069597}, {1e4, 1.5e6, 0.0}},
@@ -274,7 +279,32 @@ const MixedScan kMixedScans[] = {
     {2, false, true, {83.0604, 138.0662, 195.0877}, {7e2, 3.1e4, 1.2e5}},
     {1, true, true, {181.0713, 203.0532}, {8.5e5, 1.25e5}},
     {2, true, true, {163.0390, 145.0284}, {6e3, 2.5e4}},
+    {2, false, false, {69.0447, 110.0713, 138.0662}, {2e3, 0.0, 4.5e4}, 1},
+    {1, false, true, {181.0713, 203.0532, 250.1}, {8.5e5, 1.25e5, 3.3e3}, 2},
 };
+constexpr int kNumpressScans = 2;  // the last ones
+
+// An array by MS-Numpress, zlib-packed if asked, in base64, with its terms.
+std::string NumpressArray(const std::vector<double>& values, int kind, bool zlib, std::string& terms) {
+  std::vector<unsigned char> packed;
+  using ms::numpress::MSNumpress::encodeLinear;
+  if (kind == 0) {
+    encodeLinear(values, packed, ms::numpress::MSNumpress::optimalLinearFixedPoint(values.data(), values.size()));
+    terms = zlib ? R"(<cvParam cvRef="MS" accession="MS:1002746" name="MS-Numpress linear prediction compression followed by zlib compression" value=""/>)"
+                 : R"(<cvParam cvRef="MS" accession="MS:1002312" name="MS-Numpress linear prediction compression" value=""/>)";
+  } else if (kind == 1) {
+    ms::numpress::MSNumpress::encodePic(values, packed);
+    terms = zlib ? R"(<cvParam cvRef="MS" accession="MS:1002747" name="MS-Numpress positive integer compression followed by zlib compression" value=""/>)"
+                 : R"(<cvParam cvRef="MS" accession="MS:1002313" name="MS-Numpress positive integer compression" value=""/>)";
+  } else {
+    ms::numpress::MSNumpress::encodeSlof(values, packed, ms::numpress::MSNumpress::optimalSlofFixedPoint(values.data(), values.size()));
+    terms = zlib ? R"(<cvParam cvRef="MS" accession="MS:1002748" name="MS-Numpress short logged float compression followed by zlib compression" value=""/>)"
+                 : R"(<cvParam cvRef="MS" accession="MS:1002314" name="MS-Numpress short logged float compression" value=""/>)";
+  }
+  QByteArray bytes(reinterpret_cast<const char*>(packed.data()), static_cast<qsizetype>(packed.size()));
+  if (zlib) bytes = qCompress(bytes).mid(4);  // qCompress puts the length first
+  return bytes.toBase64().toStdString();
+}
 
 QString WriteMixedMzMl(const QString& path) {
   std::string xml = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -284,7 +314,8 @@ QString WriteMixedMzMl(const QString& path) {
 <softwareList count="1"><software id="s" version="1"/></softwareList>
 <instrumentConfigurationList count="1"><instrumentConfiguration id="IC"/></instrumentConfigurationList>
 <dataProcessingList count="1"><dataProcessing id="d"/></dataProcessingList>
-<run id="t" defaultInstrumentConfigurationRef="IC"><spectrumList count="5" defaultDataProcessingRef="d">
+<run id="t" defaultInstrumentConfigurationRef="IC"><spectrumList count=")" + std::to_string(std::size(kMixedScans)) +
+                    R"(" defaultDataProcessingRef="d">
 )";
   int index = 0;
   for (const MixedScan& scan : kMixedScans) {
@@ -306,12 +337,15 @@ QString WriteMixedMzMl(const QString& path) {
     }
     xml += "<binaryDataArrayList count=\"2\">\n";
     for (const bool intensity : {false, true}) {
-      const std::string text = EncodedNumbers(intensity ? scan.intensity : scan.mz, scan.single, scan.zlib, false);
+      std::string compression = scan.zlib ? R"(<cvParam cvRef="MS" accession="MS:1000574" name="zlib compression" value=""/>)"
+                                          : R"(<cvParam cvRef="MS" accession="MS:1000576" name="no compression" value=""/>)";
+      const std::string text = scan.numpress ? NumpressArray(intensity ? scan.intensity : scan.mz, intensity ? scan.numpress : 0,
+                                                             scan.zlib, compression)
+                                             : EncodedNumbers(intensity ? scan.intensity : scan.mz, scan.single, scan.zlib, false);
       xml += "<binaryDataArray encodedLength=\"" + std::to_string(text.size()) + "\">" +
              (scan.single ? R"(<cvParam cvRef="MS" accession="MS:1000521" name="32-bit float" value=""/>)"
                           : R"(<cvParam cvRef="MS" accession="MS:1000523" name="64-bit float" value=""/>)") +
-             (scan.zlib ? R"(<cvParam cvRef="MS" accession="MS:1000574" name="zlib compression" value=""/>)"
-                        : R"(<cvParam cvRef="MS" accession="MS:1000576" name="no compression" value=""/>)") +
+             compression +
              (intensity ? R"(<cvParam cvRef="MS" accession="MS:1000515" name="intensity array" value=""/>)"
                         : R"(<cvParam cvRef="MS" accession="MS:1000514" name="m/z array" value=""/>)") +
              "<binary>" + text + "</binary></binaryDataArray>\n";
@@ -328,9 +362,11 @@ QString WriteMixedMzMl(const QString& path) {
 
 QString WriteMixedMzXml(const QString& path) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                    "<mzXML xmlns=\"http://sashimi.sourceforge.net/schema_revision/mzXML_3.2\">\n<msRun scanCount=\"5\">\n";
+                    "<mzXML xmlns=\"http://sashimi.sourceforge.net/schema_revision/mzXML_3.2\">\n<msRun scanCount=\"" +
+                    std::to_string(std::size(kMixedScans) - kNumpressScans) + "\">\n";
   int index = 0;
   for (const MixedScan& scan : kMixedScans) {
+    if (scan.numpress) continue;
     std::vector<double> pairs;
     for (std::size_t i = 0; i < scan.mz.size(); ++i) {
       pairs.push_back(scan.mz[i]);
@@ -361,7 +397,8 @@ TEST(LibraryAgreementTest, RunsOfEveryPlainEncodingAreWhatTheLibraryGives) {
     ASSERT_FALSE(path.isEmpty());
     const auto list = ReadAllSpectra(path);
     ASSERT_TRUE(list.ok()) << list.message().toStdString();
-    EXPECT_EQ(list->spectra.size(), 5u);
+    const bool mzXml = path.endsWith(u"mzXML");
+    EXPECT_EQ(list->spectra.size(), std::size(kMixedScans) - (mzXml ? kNumpressScans : 0));
     EXPECT_TRUE(list->skipped.empty());
     ExpectTheLibrarysSpectra(path);
   }

@@ -170,7 +170,8 @@ void TakeLibraryFields(const pappso::QualifiedMassSpectrum& q, Spectrum& spectru
 // Whether a spectrum's arrays are decoded here rather than by the library:
 // a timed scan (of MS level 1, or higher with its precursor's m/z) of one
 // m/z and one intensity array (mzXML: one array of their pairs), plain or
-// zlib-packed 32- or 64-bit floats, each of the length it says. Anything else goes to the library,
+// zlib-packed 32- or 64-bit floats or (mzML) MS-Numpress, each of the length
+// it says. Anything else goes to the library,
 // which says what is wrong with it.
 bool DecodedHere(const RunSpectrumHeader& header) {
   if (header.msLevel < 1 || !header.retentionTime) return false;
@@ -183,7 +184,7 @@ bool DecodedHere(const RunSpectrumHeader& header) {
   if (header.arrays.size() != 2) return false;
   int mz = 0, intensity = 0;
   for (const EncodedArray& array : header.arrays) {
-    if (array.numpress != EncodedArray::Numpress::kNone || array.interleaved) return false;
+    if (array.interleaved) return false;
     if (array.encodedLength != array.base64.size() || !array.length) return false;
     mz += array.content == EncodedArray::Content::kMz;
     intensity += array.content == EncodedArray::Content::kIntensity;
