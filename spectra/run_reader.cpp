@@ -1,10 +1,10 @@
 // mzML and mzXML: one streaming pass over the XML gives each spectrum's
 // description and encoded arrays, and the arrays of every timed scan in
-// plain or zlib-packed 32- or 64-bit floats (nearly every spectrum of the
-// runs instruments write) are decoded from it here, as the field library
-// would decode them: the same numbers, its checks of their lengths, its
-// points of no intensity left out. The field library's run readers are
-// opened only for a spectrum they alone read (numpress, other encodings,
+// plain or zlib-packed 32- or 64-bit floats or MS-Numpress (nearly every
+// spectrum of the runs instruments write) are decoded from it here, as the
+// field library would decode them: the same numbers, its checks of their
+// lengths, its points of no intensity left out. The field library's run
+// readers are opened only for a spectrum they alone read (other encodings,
 // arrays whose lengths disagree, for the library's own reason), and only
 // once the whole file's XML has been checked, as the library's parser
 // overruns its buffers on XML that is not well-formed. Doing that much of
@@ -394,7 +394,7 @@ Expected<ReadSummary> ReadRun(const QString& path, const QString& name, Spectrum
     }
     const QString shownTitle = spectrum.title;  // the spectrum's place in a message, named only when one is given
     std::optional<QString> problem;
-    // The arrays of a timed scan in plain base64, zlib and floats are
+    // The arrays of a timed scan in base64, zlib, floats and numpress are
     // decoded here, as the library would; anything else, or arrays that do
     // not decode, go to the library.
     bool decoded = false;
