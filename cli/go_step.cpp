@@ -22,6 +22,8 @@
 namespace velmora::cli {
 namespace {
 
+constexpr int kMostSearchWorkers = 8;
+
 // The lines of txtOutput go to standard output, in blocks as the search
 // gathers them; the lines of 1.txt go to the result file, through the same
 // sink as the window's, when one was asked for, and are not even made
@@ -48,6 +50,11 @@ class CommandSink : public ResultFileSink {
   void OutputBlock(QByteArrayView lines) override {
     if (!listsOutput_) return;
     outcome_.output.AddUtf8Lines(lines);
+    if (!outcome_.output.state()) stop_.store(true, std::memory_order_relaxed);
+  }
+  void TakeOutputBlock(QByteArray& lines) override {
+    if (!listsOutput_) return;
+    outcome_.output.TakeUtf8Lines(lines);
     if (!outcome_.output.state()) stop_.store(true, std::memory_order_relaxed);
   }
 
@@ -161,8 +168,11 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
   // The fits are counted against --max-results, and the search is stopped
   // at the first fit beyond it, before it is written.
   options.maxFits = settings.maxResults;
-  // A long listing is walked on every core, in the lines and order of one.
-  options.workers = MachineCores();
+  // A long listing is walked on several cores, in the lines and order of
+  // one; two are left to the thread that hands the lines on and the one
+  // that writes them, and past eight more threads only take time from
+  // those two.
+  options.workers = std::clamp(MachineCores() - 2, 1, kMostSearchWorkers);
   std::FILE* progressStream = context.progress ? context.progress : settings.progress ? context.error : nullptr;
   if (progressStream) {
     progress = std::make_unique<ProgressLine>(progressStream, context.progress != nullptr);

@@ -121,6 +121,19 @@ void HeldOutput::AddUtf8Lines(QByteArrayView lines) {
   Grew();
 }
 
+void HeldOutput::TakeUtf8Lines(QByteArray& lines) {
+  if (!state_ || !stream_) {
+    AddUtf8Lines(lines);
+    lines.resize(0);
+    return;
+  }
+  // What is held goes first, so the lines keep their order.
+  if (!memory_.isEmpty()) writer_->Hand(memory_);
+  writer_->Hand(lines);
+  lines.resize(0);
+  if (writer_->failed()) state_ = writer_->Settle();
+}
+
 void HeldOutput::Grew() {
   if (stream_) {
     if (memory_.size() < kStreamBuffer) return;

@@ -35,6 +35,9 @@ class HeldOutput {
   void AddUtf8Line(QByteArrayView line);
   // Lines already in UTF-8, each with its LF.
   void AddUtf8Lines(QByteArrayView lines);
+  // The same, taking the bytes' storage when streaming, so that a large
+  // block is not copied; lines is left empty.
+  void TakeUtf8Lines(QByteArray& lines);
 
   // Writes what is held to the stream, and from now on every line soon
   // after it is added. A failed write becomes the state.

@@ -71,6 +71,7 @@ struct StreamCase {
   int lines;
   int streamFrom;  // the line before which the output starts to stream
   int blockLines = 1;  // lines handed over together, as the search does
+  bool taken = false;  // the blocks' storage handed over with them
 };
 void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
@@ -98,7 +99,12 @@ TEST_P(HeldOutputStreamTest, WritesTheLinesInOrderAsTheyCome) {
     } else {
       block += line + '\n';
       if ((i + 1) % c.blockLines == 0 || i + 1 == c.lines) {
-        output.AddUtf8Lines(block);
+        if (c.taken) {
+          output.TakeUtf8Lines(block);
+          EXPECT_TRUE(block.isEmpty());
+        } else {
+          output.AddUtf8Lines(block);
+        }
         block.clear();
       }
     }
@@ -122,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldOutputStreamTest,
                                            StreamCase{"AfterASpill", 64, 20000, 500},
                                            StreamCase{"InBlocksSmallerThanTheBuffer", 1 << 20, 20000, 0, 300},
                                            StreamCase{"InBlocksLargerThanTheBuffer", 1 << 20, 20000, 0, 7000},
-                                           StreamCase{"InBlocksAfterLinesInMemory", 1 << 20, 20000, 7000, 7000}),
+                                           StreamCase{"InBlocksAfterLinesInMemory", 1 << 20, 20000, 7000, 7000},
+                                           StreamCase{"TakenBlocks", 1 << 20, 20000, 0, 300, true},
+                                           StreamCase{"TakenBlocksAfterLinesInMemory", 1 << 20, 20000, 7000, 7000,
+                                                      true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeldOutputLineTest, OnlyAClosingCrLfIsDropped) {

@@ -602,7 +602,7 @@ class CompositionSearch {
       idle.push_back(std::move(worker));
       return lines;
     };
-    auto deliver = [&](const ChunkLines& lines) {
+    auto deliver = [&](ChunkLines& lines) {
       if (done) return;
       const std::int64_t most = options_.maxFits ? *options_.maxFits : -1;
       if (lines.summary.overLimit || (most >= 0 && summary_.fitCount + lines.summary.fitCount > most)) {
@@ -622,7 +622,7 @@ class CompositionSearch {
         sink_.ResultLine(QByteArrayView(lines.results).sliced(from, end - from));
         from = end;
       }
-      if (!lines.output.isEmpty()) sink_.OutputBlock(lines.output);
+      if (!lines.output.isEmpty()) sink_.TakeOutputBlock(lines.output);
       Add(lines.summary);
       ++summary_.workedChunks;
       if (lines.summary.stopped || StopRequested()) {

@@ -5,6 +5,7 @@
 
 #include "text_files.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -35,6 +36,12 @@ class CompositionSink {
   // as the search ends: one write per block, and no call per line.
   virtual bool TakesOutputBlocks() const { return false; }
   virtual void OutputBlock(QByteArrayView lines) { static_cast<void>(lines); }
+  // The same for a block the search no longer needs: the sink may keep its
+  // storage and leave other storage, emptied, in its place.
+  virtual void TakeOutputBlock(QByteArray& lines) {
+    OutputBlock(lines);
+    lines.resize(0);
+  }
   // A sink that keeps no result line (a run without a result file) says so:
   // the search then only counts them.
   virtual bool TakesResultLines() const { return true; }
