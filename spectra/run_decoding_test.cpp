@@ -17,6 +17,7 @@
 #include <libmsnumpress/MSNumpress.hpp>
 #include <zlib.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -446,6 +447,38 @@ TEST(RunXmlFaultTest, AFaultPastTheFirstSpectraRefusesTheRunWhereItStands) {
             path.toStdString() + ": cannot be read as mzML (the file is cut short or damaged): its XML is not well-formed "
                                  "(Attribute 'index' redefined, read up to line " + std::to_string(line) + ")");
   EXPECT_EQ(collector.indices, (std::vector<int>{1, 2}));
+}
+
+// An indexed run cut short after its spectra, before its index: it ends in
+// </mzML>, not in its root's end tag, and is refused whole.
+TEST(RunXmlFaultTest, AnIndexedRunCutShortBeforeItsIndexIsRefusedWhole) {
+  QTemporaryDir folder;
+  const QString path = WriteMixedMzMl(folder.filePath("run.mzML"));
+  ASSERT_FALSE(path.isEmpty());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray text = file.readAll();
+  const qsizetype root = text.indexOf("<mzML ");
+  ASSERT_GE(root, 0);
+  text.insert(root, "<indexedmzML xmlns=\"http://psi.hupo.org/ms/mzml\">\n");
+  ASSERT_TRUE(text.trimmed().endsWith("</mzML>"));
+  ASSERT_TRUE(file.resize(0));
+  file.write(text);
+  file.close();
+  class Counter : public SpectrumHandler {
+   public:
+    Flow Take(Spectrum) override {
+      ++taken;
+      return Flow::kContinue;
+    }
+    int taken = 0;
+  } counter;
+  const auto summary = ReadSpectra(path, counter);
+  ASSERT_FALSE(summary.ok());
+  EXPECT_THAT(summary.message().toStdString(),
+              ::testing::StartsWith(path.toStdString() + ": cannot be read as mzML (the file is cut short or damaged): its "
+                                                         "XML is not well-formed (Premature end of document"));
+  EXPECT_EQ(counter.taken, 0);
 }
 
 }  // namespace

@@ -241,15 +241,18 @@ std::optional<QString> XmlFault(const QString& path, SpectrumFormat format) {
 }
 
 // Whether the file ends as a whole run does: after its last blanks, the
-// end tag of its root element. A gzipped file's end is not looked for.
+// end tag of its root element (an indexed mzML's, when it starts as one,
+// since a run cut short after its spectra and before their index ends in
+// </mzML>). A gzipped file's end is not looked for.
 bool EndsWhole(const QString& path, SpectrumFormat format) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || IsGzip(file.peek(2))) return false;
+  const bool indexed = file.peek(4096).contains("<indexedmzML");
   constexpr qint64 kTail = 256;
   if (!file.seek(std::max<qint64>(0, file.size() - kTail))) return false;
   const QByteArray tail = file.read(kTail).trimmed();
   if (format == SpectrumFormat::kMzXml) return tail.endsWith("</mzXML>");
-  return tail.endsWith("</mzML>") || tail.endsWith("</indexedmzML>");
+  return tail.endsWith(indexed ? QByteArrayView("</indexedmzML>") : QByteArrayView("</mzML>"));
 }
 
 // The field library sets the process's locale around parts of its reading
