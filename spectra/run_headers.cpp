@@ -318,11 +318,13 @@ std::optional<QByteArray> ArrayUnpacking::Unpack(const EncodedArray& array, bool
   // problem then names.
   const auto take = [&](const char* data, qsizetype got) {
     size += got;
-    if (asDeclared_ && !numpress && array.length && size > *array.length * (array.doublePrecision ? 8 : 4)) {
+    numbers.Add(data, got);
+    // The count of numpress numbers may pass the true one by one.
+    if (asDeclared_ && array.length &&
+        (numpress ? numbers.count() > *array.length + 1 : size > *array.length * (array.doublePrecision ? 8 : 4))) {
       problem = QStringLiteral("a binary array unpacks to more than the %1 numbers it says it holds").arg(*array.length);
       return false;
     }
-    numbers.Add(data, got);
     const bool arrayPast = numpress ? numbers.count() > MostArrayNumbers(array)
                                     : size > MostArrayNumbers(array) * Width(array);
     if (arrayPast || plainBytes() > left) {

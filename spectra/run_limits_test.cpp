@@ -199,5 +199,28 @@ TEST(ArrayUnpackingTest, StopsAtTheDeclaredLengthOnlyWhenAsked) {
   EXPECT_EQ(all->size(), 4u);
 }
 
+// The same for numpress, counted as it unpacks: in positive-integer
+// numpress the byte 0x71 is a head of 7 (seven leading zero half bytes) and
+// the half byte 1, the number 1.
+TEST(ArrayUnpackingTest, StopsANumpressArrayAtTheDeclaredLengthOnlyWhenAsked) {
+  detail::RunSpectrumHeader header;
+  for (const auto content : {detail::EncodedArray::Content::kMz, detail::EncodedArray::Content::kIntensity}) {
+    detail::EncodedArray array;
+    array.content = content;
+    array.numpress = detail::EncodedArray::Numpress::kPositiveInteger;
+    array.length = 2;
+    array.base64 = QByteArray("\x71\x72\x73\x74").toBase64();
+    header.arrays.push_back(array);
+  }
+  QString problem;
+  EXPECT_FALSE(detail::DecodeArrays(header, problem, true));
+  EXPECT_EQ(problem.toStdString(), "a binary array unpacks to more than the 2 numbers it says it holds");
+  const auto all = detail::DecodeArrays(header, problem);
+  ASSERT_TRUE(all) << problem.toStdString();
+  std::vector<double> mz;
+  for (const Peak& peak : *all) mz.push_back(peak.mz);
+  EXPECT_EQ(mz, (std::vector<double>{1, 2, 3, 4}));
+}
+
 }  // namespace
 }  // namespace velmora::spectra
