@@ -199,8 +199,8 @@ TEST(SearchMassesFileTest, AMissingFileIsNamedAndTheResultFileKept) {
       QStringLiteral("Cannot read the file %1: No such file or directory").arg(missing));
 }
 
-// A search that meets no fit and does not end (the endless table of the
-// window tests), asked for its progress into a pipe: a line of its own, with
+// A search that meets no fit and does not end (the endless table and
+// observed masses of the window tests), asked for its progress into a pipe: a line of its own, with
 // the share, the fits so far, the time left and the size written. The test
 // waits for the line, then ends the run.
 TEST(SearchProgressTest, ProgressIntoAPipeWithProgressOption) {
@@ -213,7 +213,7 @@ TEST(SearchProgressTest, ProgressIntoAPipeWithProgressOption) {
   WriteFileBytes(dir.filePath("endless.txt"), table);
   QProcess process;
   process.setProgram(QStringLiteral(VELMORA_CLI_PATH));
-  process.setArguments({"search", "--mode", "positive", "--parent", "301", "--masses", "7001900", "--charge", "0",
+  process.setArguments({"search", "--mode", "positive", "--parent", "301", "--masses", "7001900 7003900", "--charge", "0",
                         "--table", dir.filePath("endless.txt"), "--progress"});
   process.setReadChannel(QProcess::StandardError);
   process.start();

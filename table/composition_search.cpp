@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -294,15 +296,76 @@ class CompositionSearch {
     hulls_ = search_detail::ReachHulls(hullRows, options_.projectionBudgetBytes / 2);
     // A few words a level: no budget keeps none, like the other sets.
     if (options_.projectionBudgetBytes > 0) tail_ = search_detail::ReachTail(tailRows, chargeNumber_);
+    BuildEdgeLine(budget / 4);
     projected_.assign(levels, false);
     for (std::size_t k = 0; k < levels; ++k) {
       projected_[k] = massLines_.Prunes(k) || chargeLines_.Prunes(k) || stepClasses_.Prunes(k) || hulls_.Has(k) ||
-                      tail_.Has(k);
+                      tail_.Has(k) || edgeLine_.Prunes(k);
     }
   }
 
+  // Near an edge of the polygon the sums are sparse: few counts of each row
+  // keep a composition that close to it. Measured across the edge, by the
+  // weight w = b * mass - a * charge of the edge's direction (a, b), every
+  // row gives up some of its largest weight, and together they give up
+  // exactly what the observed mass lies inside the edge. The weights the
+  // rows can still give up are a set of one coordinate as narrow as that
+  // slack, exact where the mass and charge sets, thousands of times wider,
+  // are coarse. Kept for one observed mass.
+  void BuildEdgeLine(double budgetBytes) {
+    if (targetValues_.size() != 1 || !hulls_.Has(0) || budgetBytes <= 0) return;
+    const std::int64_t target = targetValues_.front();
+    std::int64_t lo = 0, hi = 0;
+    if (!hulls_.MassesAt(0, chargeNumber_, lo, hi)) return;
+    const bool right = hi - target <= target - lo;
+    std::int64_t a = 0, b = 0;
+    if (!hulls_.EdgeAt(0, chargeNumber_, right, a, b)) return;
+    const std::int64_t g = std::gcd(a < 0 ? -a : a, b);
+    edgeMass_ = (right ? b : -b) / g;
+    edgeCharge_ = (right ? -a : a) / g;
+    // The largest weight of every row, and the slack: how far the observed
+    // mass lies inside the edge.
+    std::vector<Wide> most(rows_.size() + 1, 0);
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const Wide w = Weight(rows_[r].mass, rows_[r].charge);
+      most[r + 1] = most[r] + std::max(w * rows_[r].lo, w * rows_[r].hi);
+    }
+    const Wide slack = most.back() - Weight(target, chargeNumber_);
+    if (slack < 0 || slack > kEdgeSlackLimit) return;
+    std::vector<search_detail::LineRow> lineRows;
+    std::vector<search_detail::ReachLines::Range> lineDomains;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const RowData& row = rows_[r];
+      const auto w = static_cast<std::int64_t>(Weight(row.mass, row.charge));
+      std::int64_t first = row.lo, last = row.hi;
+      // Only the counts within the slack of the row's largest weight.
+      if (w > 0) first = std::max(first, last - static_cast<std::int64_t>(slack / w));
+      if (w < 0) last = std::min(last, first + static_cast<std::int64_t>(slack / -w));
+      lineRows.push_back({first, last - first + 1, w});
+    }
+    for (std::size_t k = 0; k <= rows_.size(); ++k)
+      lineDomains.push_back({static_cast<std::int64_t>(most[k] - slack), static_cast<std::int64_t>(most[k])});
+    edgeLine_ = search_detail::ReachLines(lineRows, lineDomains, {static_cast<std::int64_t>(most.back() - slack)},
+                                          budgetBytes);
+  }
+
+  __extension__ using Wide = __int128;
+  // Slacks past this keep no edge line: the observed mass lies deep inside
+  // the polygon, where the sums are dense.
+  static constexpr Wide kEdgeSlackLimit = Wide{1} << 40;
+
+  Wide Weight(std::int64_t mass, std::int64_t charge) const {
+    return static_cast<Wide>(edgeMass_) * mass + static_cast<Wide>(edgeCharge_) * charge;
+  }
+  bool EdgeLineAllows(std::size_t level, std::int64_t mass, std::int64_t charge) const {
+    if (!edgeLine_.Prunes(level)) return true;
+    const Wide w = Weight(mass, charge);
+    if (w < INT64_MIN || w > INT64_MAX) return false;
+    return edgeLine_.Test(level, static_cast<std::int64_t>(w));
+  }
+
   bool ProjectionsAllow(std::size_t level, std::int64_t mass, std::int64_t charge) const {
-    return massLines_.Test(level, mass) && chargeLines_.Test(level, charge) &&
+    return massLines_.Test(level, mass) && chargeLines_.Test(level, charge) && EdgeLineAllows(level, mass, charge) &&
            stepClasses_.Test(level, mass, charge) && hulls_.Test(level, mass, charge, targetValues_, chargeNumber_) &&
            tail_.Test(level, mass, charge, targetValues_);
   }
@@ -732,6 +795,9 @@ class CompositionSearch {
   search_detail::ReachClasses stepClasses_;
   search_detail::ReachHulls hulls_;
   search_detail::ReachTail tail_;
+  search_detail::ReachLines edgeLine_;  // the weights across the nearest edge
+  std::int64_t edgeMass_ = 0;           // the weight of a unit of mass
+  std::int64_t edgeCharge_ = 0;         // and of charge
   std::vector<bool> projected_;  // levels where a projection can rule a count out
 
   std::vector<Chunk> chunks_;

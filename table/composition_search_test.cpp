@@ -607,7 +607,7 @@ TEST(SearchDifferential, RandomSixteenBitRowsGiveTheSameLines) {
   SearchOptions projectionsOnly;
   projectionsOnly.tableBudgetBytes = 0;
   int fitting = 0;
-  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 36; ++seed) {
     std::mt19937 random(seed);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     SpeciesTable table{{Species("M", 0, 1, uniform(1, 2), uniform(-32768, 32767))}};
@@ -640,7 +640,7 @@ TEST(SearchDifferential, RandomSixteenBitRowsGiveTheSameLines) {
     for (std::int64_t mass : {least - 1, least, most, most + 1, chosenMass + 1, chosenMass})
       observed.append(QString::number(mass));
     for (const QString& text : {observed.join(u' '), observed.mid(0, 1).join(u' ') + u' ' + observed[3],
-                                observed[4]}) {
+                                observed[4], observed[2], observed[1]}) {
       const ReferenceOutcome reference = ReferenceSearch(table, text, chargeText, "9");
       if (!reference.resultFile.isEmpty()) ++fitting;
       for (const SearchOptions* options : std::initializer_list<const SearchOptions*>{&defaults, &none, &projectionsOnly}) {
@@ -653,7 +653,25 @@ TEST(SearchDifferential, RandomSixteenBitRowsGiveTheSameLines) {
     }
   }
   // Most charge numbers are a composition's own, and so is one mass.
-  EXPECT_GT(fitting, 40);
+  EXPECT_GT(fitting, 30);
+}
+
+// Seven rows of (1000, +1) and seven of (1000, -1), counts 0..1000, one of
+// (1, 0), counts 0..999, and M of 300 at 1 or 2: 7001900 at charge 0 needs
+// 7001 of the heavy units, an odd number that cannot leave the charge at 0.
+// Mass, charge, lattice and polygon all allow it; across the polygon's edge
+// of (1000, +1), where a unit of (1000, -1) weighs 2000, the weights show
+// that no count of S makes up the rest, and the search ends at once.
+TEST(SearchDifferential, WeightsAcrossTheEdgeEndAHopelessSearch) {
+  std::vector<AdductSpecies> rows;
+  for (int row = 0; row < 7; ++row) rows.push_back(Species("P", 1, 0, 1000, 1000));
+  for (int row = 0; row < 7; ++row) rows.push_back(Species("N", -1, 0, 1000, 1000));
+  rows.push_back(Species("S", 0, 0, 999, 1));
+  const SpeciesTable table = Table(300, 2, rows);
+  const EngineOutcome none = RunEngine(table, "7001900", "0", "20", {});
+  EXPECT_TRUE(none.resultFile.isEmpty());
+  EXPECT_EQ(none.summary.resultCount, 0);
+  EXPECT_LT(none.summary.nodesVisited, 100);
 }
 
 // A table wide enough that a small budget tabulates only its trailing rows.

@@ -129,6 +129,38 @@ bool ReachHulls::MassesAt(std::size_t level, std::int64_t charge, std::int64_t& 
   return lo <= hi;
 }
 
+bool ReachHulls::EdgeAt(std::size_t level, std::int64_t charge, bool right, std::int64_t& mass,
+                        std::int64_t& chargeStep) const {
+  if (!Has(level)) return false;
+  const Level& at = levels_[level];
+  const Node& whole = nodes_[static_cast<std::size_t>(at.root)];
+  if (whole.charge == 0) return false;
+  std::int64_t u = charge - at.baseCharge;
+  if (!right) u = whole.charge - u;
+  // The first direction whose edge ends at or above u (above the lowest
+  // corner at u = 0).
+  const std::int64_t wanted = std::clamp<std::int64_t>(u, 1, whole.charge);
+  std::int64_t below = 0;
+  std::int32_t node = at.root, first = 0, last = slots_ - 1;
+  while (first < last) {
+    const Node& here = nodes_[static_cast<std::size_t>(node)];
+    const Node& left = nodes_[static_cast<std::size_t>(here.left)];
+    const std::int32_t middle = first + (last - first) / 2;
+    if (below + left.charge >= wanted) {
+      node = here.left;
+      last = middle;
+    } else {
+      below += left.charge;
+      node = here.right;
+      first = middle + 1;
+    }
+  }
+  const Node& edge = nodes_[static_cast<std::size_t>(node)];
+  mass = edge.mass;
+  chargeStep = edge.charge;
+  return edge.charge > 0;
+}
+
 bool ReachHulls::Test(std::size_t level, std::int64_t mass, std::int64_t charge,
                       const std::vector<std::int64_t>& targets, std::int64_t chargeNumber) const {
   if (!Has(level)) return true;

@@ -43,6 +43,10 @@ class ReachHulls {
   // The whole masses lo..hi that the level's polygon holds at the charge;
   // false when it holds none or the level keeps no polygon.
   bool MassesAt(std::size_t level, std::int64_t charge, std::int64_t& lo, std::int64_t& hi) const;
+  // The step, pointing up in charge, of the rows that make the polygon's
+  // edge at the charge on its side of most mass (right) or of least; false
+  // where the level keeps no polygon or no row moves the charge.
+  bool EdgeAt(std::size_t level, std::int64_t charge, bool right, std::int64_t& mass, std::int64_t& chargeStep) const;
 
  private:
   // The sums of the steps of a range of directions, and the parts of its

@@ -219,10 +219,11 @@ TEST_F(TableWindowGoTest, UnwritableFolderKeepsTheEarlierResultFile) {
 
 // Seven rows of (1000, +1) and seven of (1000, -1), counts 0..1000, and one
 // of (1, 0), counts 0..999: 7001900 at charge 0 needs 7001 of the heavy
-// units (with M at 1 or 2), an odd number that cannot leave the charge at 0.
-// Mass alone, charge alone, the lattice and the polygon of the sums all
-// allow it, and the exact tables cover only the last rows, so the search
-// meets no fit and runs far longer than the test.
+// units (with M at 1 or 2), an odd number that cannot leave the charge at 0,
+// and 7003900 needs 7003. Mass alone, charge alone, the lattice and the
+// polygon of the sums all allow them, the weights across the polygon's edge
+// are kept for one observed mass only, and the exact tables cover only the
+// last rows, so the search meets no fit and runs far longer than the test.
 QByteArray EndlessTable() {
   QByteArray table;
   for (int row = 0; row < 7; ++row) table += "P\t1\t0\t1000\t1000\r\n";
@@ -230,7 +231,7 @@ QByteArray EndlessTable() {
   table += "S\t0\t0\t999\t1\r\n";
   return table;
 }
-constexpr const char* kEndlessObserved = "7001900";
+constexpr const char* kEndlessObserved = "7001900 7003900";
 
 TEST_F(TableWindowGoTest, LongSearchLocksItsInputsShowsProgressAndStopsOnClose) {
   WriteFile("positive.txt", EndlessTable());
