@@ -66,6 +66,29 @@ TEST(ReachHullsTest, CutsTheCornersOfTheBox) {
   EXPECT_FALSE(hulls.Test(0, 0, 0, {3, 14}, 11));
 }
 
+// Rows of (2, 1) and (-1, 1), counts 0..2: the polygon (0, 0), (4, 2),
+// (2, 4), (-2, 2). On the side of most mass the edge of (4, 2) holds
+// charges 0 to 2 and that of (-2, 2) the rest; on the other side the other
+// way round.
+TEST(ReachHullsTest, NamesTheEdgeAtACharge) {
+  const ReachHulls hulls({{0, 3, 2, 1}, {0, 3, -1, 1}}, 1 << 10);
+  struct EdgeCase {
+    std::int64_t charge;
+    bool right;
+    std::int64_t mass, chargeStep;
+  };
+  for (const EdgeCase& c : {EdgeCase{0, true, 4, 2}, EdgeCase{1, true, 4, 2}, EdgeCase{3, true, -2, 2},
+                            EdgeCase{4, true, -2, 2}, EdgeCase{1, false, -2, 2}, EdgeCase{3, false, 4, 2}}) {
+    std::int64_t mass = 0, chargeStep = 0;
+    ASSERT_TRUE(hulls.EdgeAt(0, c.charge, c.right, mass, chargeStep)) << c.charge << " " << c.right;
+    EXPECT_EQ(mass, c.mass) << c.charge << " " << c.right;
+    EXPECT_EQ(chargeStep, c.chargeStep) << c.charge << " " << c.right;
+  }
+  // No row moves the charge: no edge to name.
+  std::int64_t mass = 0, chargeStep = 0;
+  EXPECT_FALSE(ReachHulls({{0, 3, 5, 0}}, 1 << 10).EdgeAt(0, 0, true, mass, chargeStep));
+}
+
 // Rows of counts -32768..32767 with masses 1 to 7 and charges -1, 0 and 1,
 // as wide a table as the search is given: 2,505 rows of 15 directions.
 std::vector<HullRow> FewDirectionRows(int count) {
