@@ -55,7 +55,7 @@ class HeldOutput::BlockWriter {
   }
 
  private:
-  static constexpr std::size_t kOnTheirWay = 4;
+  static constexpr std::size_t kOnTheirWay = 8;
 
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -122,7 +122,8 @@ void HeldOutput::AddUtf8Lines(QByteArrayView lines) {
 }
 
 void HeldOutput::TakeUtf8Lines(QByteArray& lines) {
-  if (!state_ || !stream_) {
+  // A small block is gathered with others into one write.
+  if (!state_ || !stream_ || lines.size() < kStreamBuffer) {
     AddUtf8Lines(lines);
     lines.resize(0);
     return;

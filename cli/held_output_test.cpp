@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldOutputStreamTest,
                                            StreamCase{"InBlocksAfterLinesInMemory", 1 << 20, 20000, 7000, 7000},
                                            StreamCase{"TakenBlocks", 1 << 20, 20000, 0, 300, true},
                                            StreamCase{"TakenBlocksAfterLinesInMemory", 1 << 20, 20000, 7000, 7000,
+                                                      true},
+                                           StreamCase{"TakenBlocksLargerThanTheBuffer", 1 << 20, 60000, 0, 20000,
                                                       true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

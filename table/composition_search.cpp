@@ -102,6 +102,7 @@ struct Walk {
   std::vector<std::int64_t> pinLo;
   std::vector<std::int64_t> pinHi;
   const std::atomic<bool>* alsoStop = nullptr;  // calls a chunk off
+  const std::atomic<bool>* full = nullptr;      // the chunk holds all it may
   bool quiet = false;                           // reports no progress
   // Where the progress goes, when not to the search's own report.
   const std::function<void(const SearchProgress&)>* report = nullptr;
@@ -124,6 +125,7 @@ struct ChunkLines {
   QByteArray results;  // the result lines, one after another
   std::vector<qsizetype> resultEnds;
   QByteArray output;  // the output lines
+  bool full = false;  // cut short at the most a chunk may hold
 };
 
 // The storage of the chunks' lines, used again once they are handed on:
@@ -141,6 +143,7 @@ class ChunkStorage {
     lines.results.resize(0);
     lines.resultEnds.clear();
     lines.output.resize(0);
+    lines.full = false;
     std::lock_guard<std::mutex> lock(mutex_);
     kept_.push_back(std::move(lines));
   }
@@ -150,23 +153,40 @@ class ChunkStorage {
   std::vector<ChunkLines> kept_;
 };
 
-// Takes the lines of a chunk in the forms the search's own sink takes.
+// Takes the lines of a chunk in the forms the search's own sink takes, up
+// to the most bytes a chunk may hold: then it says so, and the walk of the
+// chunk stops.
 class ChunkSink : public CompositionSink {
  public:
-  explicit ChunkSink(const CompositionSink& real) : resultLines_(real.TakesResultLines()) {}
-  void Into(ChunkLines& lines) { lines_ = &lines; }
+  ChunkSink(const CompositionSink& real, std::size_t most) : resultLines_(real.TakesResultLines()), most_(most) {}
+  void Into(ChunkLines& lines) {
+    lines_ = &lines;
+    full_.store(false, std::memory_order_relaxed);
+  }
+  const std::atomic<bool>& full() const { return full_; }
   void ResultLine(QByteArrayView line) override {
     lines_->results.append(line);
     lines_->resultEnds.push_back(lines_->results.size());
+    Grew();
   }
   void OutputLine(QStringView) override {}  // the lines come in blocks
   bool TakesOutputBlocks() const override { return true; }
-  void OutputBlock(QByteArrayView lines) override { lines_->output.append(lines); }
+  void OutputBlock(QByteArrayView lines) override {
+    lines_->output.append(lines);
+    Grew();
+  }
   bool TakesResultLines() const override { return resultLines_; }
 
  private:
+  void Grew() {
+    if (static_cast<std::size_t>(lines_->results.size() + lines_->output.size()) < most_) return;
+    lines_->full = true;
+    full_.store(true, std::memory_order_relaxed);
+  }
   bool resultLines_;
+  std::size_t most_;
   ChunkLines* lines_ = nullptr;
+  std::atomic<bool> full_{false};
 };
 
 class CompositionSearch {
@@ -386,7 +406,8 @@ class CompositionSearch {
   bool StopRequested() const { return options_.stop && options_.stop->load(std::memory_order_relaxed); }
   // A walk of one chunk ends also when the chunks are called off.
   bool Stopped(const Walk& w) const {
-    return StopRequested() || (w.alsoStop && w.alsoStop->load(std::memory_order_relaxed));
+    return StopRequested() || (w.alsoStop && w.alsoStop->load(std::memory_order_relaxed)) ||
+           (w.full && w.full->load(std::memory_order_relaxed));
   }
   bool StopRequestedAfterLeaf(Walk& w) const {
     if (!Stopped(w)) return false;
@@ -649,10 +670,11 @@ class CompositionSearch {
         }
       }
       if (!worker) {
-        worker = std::make_unique<Worker>(table_, sink_);
+        worker = std::make_unique<Worker>(table_, sink_, options_.workerPartBytes);
         PrepareWalk(worker->walk, worker->sink);
         worker->walk.quiet = true;
         worker->walk.alsoStop = &callOff;
+        worker->walk.full = &worker->sink.full();
       }
       ChunkLines lines = storage.Take();
       lines.chunk = index;
@@ -668,16 +690,22 @@ class CompositionSearch {
     auto deliver = [&](ChunkLines& lines) {
       if (done) return;
       const std::int64_t most = options_.maxFits ? *options_.maxFits : -1;
-      if (lines.summary.overLimit || (most >= 0 && summary_.fitCount + lines.summary.fitCount > most)) {
-        // Walked again here up to the fit beyond the limit, so that the
-        // lines end exactly where one walk would have stopped.
-        callOff.store(true, std::memory_order_relaxed);
-        done = true;
+      if (lines.full || lines.summary.overLimit ||
+          (most >= 0 && summary_.fitCount + lines.summary.fitCount > most)) {
+        // Walked again here, straight into the sink: a chunk of more lines
+        // than it may hold, or one that passes the limit on the fits, whose
+        // lines then end exactly where one walk would have stopped.
         walk.summary = SearchSummary{};
-        walk.lines.SetMaxFits(most - summary_.fitCount);
+        walk.lines.SetMaxFits(most < 0 ? -1 : most - summary_.fitCount);
         WalkChunk(walk, chunks_[lines.chunk]);
         walk.lines.Flush(sink_);
         Add(walk.summary);
+        if (walk.summary.stopped) {
+          callOff.store(true, std::memory_order_relaxed);
+          done = true;
+          return;
+        }
+        ReportChunk(lines.chunk, summary_);
         return;
       }
       qsizetype from = 0;
@@ -763,14 +791,15 @@ class CompositionSearch {
 
   // A thread's walk over chunks, into a sink of its own.
   struct Worker {
-    Worker(const SpeciesTable& table, const CompositionSink& real) : sink(real), walk(table, sink) {}
+    Worker(const SpeciesTable& table, const CompositionSink& real, std::size_t most)
+        : sink(real, most), walk(table, sink) {}
     ChunkSink sink;
     Walk walk;
   };
 
   // Tables of more rows make chunks that cost more to set up than they save.
   static constexpr std::size_t kMostChunkedRows = 4096;
-  static constexpr int kChunksPerWorker = 32;
+  static constexpr int kChunksPerWorker = 128;
 
   const SpeciesTable& table_;
   const SearchInputs& inputs_;

@@ -65,6 +65,10 @@ struct SearchOptions {
   // How long such a search walks on its own thread before it starts the
   // others: a search of a moment starts none.
   std::chrono::milliseconds workersAfter{5};
+  // The most bytes of lines a part of the walk holds on another thread; a
+  // part of more is walked again on the search's own, its lines going out
+  // as they come, so the memory stays bounded however the lines fall.
+  std::size_t workerPartBytes = std::size_t{4} << 20;
 };
 
 struct SearchSummary {

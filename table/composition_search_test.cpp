@@ -483,11 +483,12 @@ class SearchInChunks : public ::testing::TestWithParam<ChunkedCase> {};
 
 TEST_P(SearchInChunks, GiveTheLinesOfOneWalk) {
   const ChunkedCase& c = GetParam();
-  auto run = [&c](int workers, BlockCollectingSink& sink) {
+  auto run = [&c](int workers, BlockCollectingSink& sink, std::size_t partBytes = std::size_t{4} << 20) {
     SearchOptions options;
     options.maxFits = c.maxFits;
     options.workers = workers;
     options.workersAfter = std::chrono::milliseconds(0);  // the threads from the first chunk on
+    options.workerPartBytes = partBytes;
     const Expected<SearchSummary> summary = SearchCompositions(c.table, c.adductIon, u"0", c.maxType, sink, options);
     EXPECT_TRUE(summary.ok());
     return summary.ok() ? *summary : SearchSummary{};
@@ -509,6 +510,13 @@ TEST_P(SearchInChunks, GiveTheLinesOfOneWalk) {
     if (!one.overLimit) {
       EXPECT_GT(several.workedChunks, 2);
     }
+    // Parts of more than a few lines walked again on the search's thread.
+    BlockCollectingSink small(c.resultLines);
+    const SearchSummary cut = run(workers, small, 300);
+    EXPECT_EQ(small.output, alone.output);
+    EXPECT_EQ(small.resultFile, alone.resultFile);
+    EXPECT_EQ(cut.fitCount, one.fitCount);
+    EXPECT_EQ(cut.overLimit, one.overLimit);
   }
 }
 
@@ -524,6 +532,7 @@ TEST(SearchInChunks, RandomTablesGiveTheLinesOfOneWalk) {
     SearchOptions options;
     options.workers = 3;
     options.workersAfter = std::chrono::milliseconds(0);
+    if (seed % 2 == 0) options.workerPartBytes = 100;
     if (seed % 3 == 0) options.maxFits = static_cast<std::int64_t>(seed % 7);
     BlockCollectingSink limited;
     if (options.maxFits) {
