@@ -2,6 +2,8 @@
 #include "fuzz_checks.h"
 #include "fuzz_input.h"
 #include "paste_text_reader.h"
+#include "spectrum_file_checks.h"
+#include "text_input.h"
 
 #include <cmath>
 
@@ -78,6 +80,10 @@ Fault CheckPasteTextReader(const std::uint8_t* data, std::size_t size) {
   const std::string where = "ReadSpectrumPeaks(" + Shown(text.left(200)) + (text.size() > 200 ? "..." : "") + ", " +
                             std::to_string(*minimal) + ", " + std::to_string(*isotope) + ", " +
                             locale.name().toStdString() + ")";
+  // The same text as a file of the spectrum readers, under their rules.
+  if (const Fault fault = CheckSpectrumFileReader(&spectra::detail::ReadSpectrumText,
+                                                  reinterpret_cast<const std::uint8_t*>(fields[2].data()), fields[2].size()))
+    return fault;
   const Expected<PasteTextReading> reading = ReadSpectrumPeaks(text, *minimal, *isotope, locale);
   // The spectrum readers take the same points as doubles: the same lines,
   // the same refusals, each double the single's own number or its neighbour.

@@ -333,6 +333,11 @@ const RefusalCase kRefusals[] = {
     {"clipboard_text_short", "SPECTRUM - MS\nData points: 3\nMass\tIntensity\n100.5\t1\n",
      "x.txt: The MS data announces 3 data points after \"Data points:\", but only 1 lines ended by a line feed "
      "follow the \"Mass\" line."},
+    // A spectrum text meets the rule of every reader: an m/z above 0.
+    {"clipboard_text_negative_mass", "SPECTRUM - MS\nneg\nData points: 2\nMass\tIntensity\n-5\t100\n195.0878\t1000\n",
+     "x.txt, spectrum 1: a peak's m/z -5 is not a number above 0"},
+    {"clipboard_text_zero_mass", "SPECTRUM - MS\nzero\nData points: 2\nMass\tIntensity\n195.0878\t1000\n0\t50\n",
+     "x.txt, spectrum 1: a peak's m/z 0 is not a number above 0"},
     // A long value is quoted in part.
     {"long_bad_value", "m/z intensity\n100 1\n200 " + QByteArray(300, 'a') + "\n",
      "x.txt, spectrum 1, line 3: intensity \"" + std::string(100, 'a') + "\u2026\" is not a number"},

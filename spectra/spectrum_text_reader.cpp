@@ -59,7 +59,10 @@ Expected<ReadSummary> ReadSpectrumText(QIODevice& device, const QString& name, S
   if (!points) return Failure{QStringLiteral("%1: %2").arg(name, points.message()), FailureKind::kInvalidInput};
   spectrum.peaks.reserve(points->size());
   for (const SpectrumTextValue& point : *points) spectrum.peaks.push_back(Peak{point.mass, point.intensity});
-  std::stable_sort(spectrum.peaks.begin(), spectrum.peaks.end(), [](const Peak& a, const Peak& b) { return a.mz < b.mz; });
+  // The text's own reader takes any mass; as a spectrum it meets the rule
+  // of every other reader (an m/z above 0), and is put in m/z order.
+  if (const auto problem = FinishPeaks(spectrum))
+    return Failure{QStringLiteral("%1: %2").arg(SpectrumPlace(name, 1, QString()), *problem), FailureKind::kInvalidInput};
   delivery.Take(std::move(spectrum));
   return delivery.summary();
 }
