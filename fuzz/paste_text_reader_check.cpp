@@ -80,7 +80,7 @@ Fault CheckPasteTextReader(const std::uint8_t* data, std::size_t size) {
   const std::string where = "ReadSpectrumPeaks(" + Shown(text.left(200)) + (text.size() > 200 ? "..." : "") + ", " +
                             std::to_string(*minimal) + ", " + std::to_string(*isotope) + ", " +
                             locale.name().toStdString() + ")";
-  // The same text as a file of the spectrum readers, under their rules.
+  // The same text as a file of the spectrum readers (spectra/spectrum_text_reader.cpp), under their rules.
   if (const Fault fault = CheckSpectrumFileReader(&spectra::detail::ReadSpectrumText,
                                                   reinterpret_cast<const std::uint8_t*>(fields[2].data()), fields[2].size()))
     return fault;
