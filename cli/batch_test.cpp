@@ -3,6 +3,7 @@
 
 #include "cli_run_test_support.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,13 +65,73 @@ INSTANTIATE_TEST_SUITE_P(
                       JobsCase{"spectra_peaks_json", "spectra", {"--peaks", "--format", "json", "--top", "2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A dense table whose every composition of 0 to 8 of four species of mass
+// 1 fits one of the masses 100 to 132 (M of 100): 6561 fits, more than a
+// part of the walk holds at 300 bytes.
+QString DenseSearchTable(const QTemporaryDir& folder) {
+  const QString path = folder.filePath(QStringLiteral("dense.txt"));
+  WriteFileBytes(path, "A\t0\t0\t8\t1\r\nB\t0\t0\t8\t1\r\nC\t0\t0\t8\t1\r\nD\t0\t0\t8\t1\r\n");
+  return path;
+}
+
+struct SearchJobsCase {
+  const char* name;
+  QStringList options;  // after the table, the parent and the masses
+  int status;
+};
+void PrintTo(const SearchJobsCase& c, std::ostream* out) { *out << c.name; }
+
+class SearchJobsTest : public ::testing::TestWithParam<SearchJobsCase> {};
+
+TEST_P(SearchJobsTest, EveryCountOfThreadsGivesTheBytesOfOne) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QStringList masses;
+  for (int mass = 100; mass <= 132; ++mass) masses.append(QString::number(mass));
+  const QStringList arguments = QStringList{"search", "--mode", "positive", "--table", DenseSearchTable(folder),
+                                            "--parent", "101", "--charge", "0", "--max-m", "1", "--masses", masses.join(u' ')} +
+                                GetParam().options;
+  // Each run in a folder of its own, so that a message naming the result
+  // file reads the same.
+  auto run = [&](const QStringList& jobs, const QString& name) {
+    EXPECT_TRUE(QDir(folder.path()).mkpath(name));
+    return RunCli(arguments + QStringList{"--result", "1.txt"} + jobs, {}, folder.filePath(name));
+  };
+  const CliRun one = run({"--jobs", "1"}, "one");
+  EXPECT_EQ(one.exitStatus, GetParam().status) << one.standardError.toStdString();
+  EXPECT_GT(one.standardOutput.count('\n'), 400);  // 417 with at most two species
+  int runs = 0;
+  for (const QStringList& jobs : {QStringList{"--jobs", "2"}, QStringList{"--jobs", "3"}, QStringList{"--jobs", "1024"},
+                                  QStringList{}}) {
+    SCOPED_TRACE(jobs.join(u' ').toStdString());
+    const QString name = QString::number(++runs);
+    const CliRun several = run(jobs, name);
+    EXPECT_EQ(several.exitStatus, one.exitStatus);
+    EXPECT_TRUE(several.standardOutput == one.standardOutput);
+    EXPECT_EQ(several.standardError, one.standardError);
+    EXPECT_TRUE(FileBytes(folder.filePath(name + "/1.txt")) == FileBytes(folder.filePath("one/1.txt")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchJobsTest,
+    ::testing::Values(SearchJobsCase{"EveryFitListed", {"--max-type", "99"}, 0},
+                      SearchJobsCase{"SomeListed", {"--max-type", "2"}, 0},
+                      SearchJobsCase{"CutByMaxResults", {"--max-type", "99", "--max-results", "3777"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(JobsOption, RefusesWhatIsNoCountOfThreads) {
-  for (const char* jobs : {"0", "-2", "four", "1025"}) {
-    const CliRun run = RunCli({"explain", TestDataPath("caffeine_adducts.txt"), "--mode", "positive", "--jobs", jobs});
-    EXPECT_EQ(run.exitStatus, 2) << jobs;
-    EXPECT_TRUE(run.standardOutput.isEmpty()) << jobs;
-    EXPECT_EQ(run.standardError,
-              ErrorLines("explain", {QStringLiteral("--jobs: \"%1\" is not a whole number from 1 to 1024").arg(jobs)}));
+  const QStringList explain{"explain", TestDataPath("caffeine_adducts.txt"), "--mode", "positive"};
+  const QStringList search{"search", "--mode", "positive", "--parent", "301", "--masses", "323"};
+  for (const QStringList& command : {explain, search}) {
+    for (const char* jobs : {"0", "-2", "four", "1025"}) {
+      const CliRun run = RunCli(command + QStringList{"--jobs", jobs});
+      EXPECT_EQ(run.exitStatus, 2) << jobs;
+      EXPECT_TRUE(run.standardOutput.isEmpty()) << jobs;
+      EXPECT_EQ(run.standardError, ErrorLines(command.first(), {QStringLiteral("--jobs: \"%1\" is not a whole number "
+                                                                               "from 1 to 1024")
+                                                                    .arg(jobs)}));
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include "file_name.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <cctype>
@@ -170,6 +171,17 @@ CLI::Option* AddModeOption(CLI::App& command, std::string& mode) {
       ->required()
       ->check(OneOf({"positive", "negative"}))
       ->type_name("positive|negative");
+}
+
+Failure OptionFailure(const char* option, const QString& fault) {
+  return Failure{QStringLiteral("%1: %2").arg(QLatin1String(option), fault), FailureKind::kInvalidInput};
+}
+
+std::optional<int> WholeNumberOption(const std::string& argument, int lowest, int highest) {
+  bool read = false;
+  const int value = QLocale::c().toInt(ArgumentText(argument).trimmed(), &read);
+  if (!read || value < lowest || value > highest) return std::nullopt;
+  return value;
 }
 
 }  // namespace velmora::cli

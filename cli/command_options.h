@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,13 @@ void RefuseEmptyFileNames(CLI::App& app);
 inline constexpr const char* kFileTypeName = "FILE";
 
 // --mode positive|negative, required. Gives the option so callers can read it.
+// A fault of one option, said with the option's name in front.
+Failure OptionFailure(const char* option, const QString& fault);
+
+// A whole number of an option from lowest to highest, read in the C locale;
+// none when the text is no such number.
+std::optional<int> WholeNumberOption(const std::string& argument, int lowest, int highest);
+
 CLI::Option* AddModeOption(CLI::App& command, std::string& mode);
 inline bool IsPositiveMode(const std::string& mode) { return mode == "positive"; }
 

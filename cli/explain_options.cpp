@@ -34,21 +34,10 @@ spectra::Polarity ModePolarity(const std::string& mode) {
   return IsPositiveMode(mode) ? spectra::Polarity::kPositive : spectra::Polarity::kNegative;
 }
 
-Failure OptionFailure(const char* option, const QString& fault) {
-  return Failure{QStringLiteral("%1: %2").arg(QLatin1String(option), fault), FailureKind::kInvalidInput};
-}
-
 std::optional<double> PositiveNumberOption(const std::string& argument) {
   bool read = false;
   const double value = QLocale::c().toDouble(ArgumentText(argument).trimmed(), &read);
   if (!read || !std::isfinite(value) || value <= 0) return std::nullopt;
-  return value;
-}
-
-std::optional<int> WholeNumberOption(const std::string& argument, int lowest, int highest) {
-  bool read = false;
-  const int value = QLocale::c().toInt(ArgumentText(argument).trimmed(), &read);
-  if (!read || value < lowest || value > highest) return std::nullopt;
   return value;
 }
 

@@ -35,11 +35,8 @@ void SetIonListTexts(const IonListOptions& options, explain::ExplainTexts& texts
 // failure names the option.
 Expected<explain::IonList> LoadIonListOption(const IonListOptions& options, explain::IonLimits& limits);
 
-// A fault of one option, said with the option's name in front.
-Failure OptionFailure(const char* option, const QString& fault);
-
-// Numbers of options, read in the C locale; none when the text is no such number.
+// Numbers of options, read in the C locale; none when the text is no such
+// number (whole numbers: WholeNumberOption of command_options.h).
 std::optional<double> PositiveNumberOption(const std::string& argument);
-std::optional<int> WholeNumberOption(const std::string& argument, int lowest, int highest);
 
 }  // namespace velmora::cli

@@ -5,6 +5,7 @@
 
 #include "composition_search.h"
 #include "go.h"
+#include "jobs_option.h"
 #include "message_texts.h"
 #include "ordered_work.h"
 #include "search_progress.h"
@@ -18,11 +19,17 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace velmora::cli {
 namespace {
 
 constexpr int kMostSearchWorkers = 8;
+
+// A long listing is walked on several cores, in the lines and order of
+// one; two are left to the thread that hands the lines on and the one that
+// writes them, and past eight more threads only take time from those two.
+int MachineSearchWorkers() { return std::clamp(MachineCores() - 2, 1, kMostSearchWorkers); }
 
 // The lines of txtOutput go to standard output, in blocks as the search
 // gathers them; the lines of 1.txt go to the result file, through the same
@@ -168,11 +175,9 @@ std::optional<Failure> GoInto(const GoSettings& settings, const QString& parentI
   // The fits are counted against --max-results, and the search is stopped
   // at the first fit beyond it, before it is written.
   options.maxFits = settings.maxResults;
-  // A long listing is walked on several cores, in the lines and order of
-  // one; two are left to the thread that hands the lines on and the one
-  // that writes them, and past eight more threads only take time from
-  // those two.
-  options.workers = std::clamp(MachineCores() - 2, 1, kMostSearchWorkers);
+  // --jobs holds the walk to fewer threads, never to more; one walks on
+  // this thread alone.
+  options.workers = std::min(settings.jobs.value_or(kMostJobs), MachineSearchWorkers());
   std::FILE* progressStream = context.progress ? context.progress : settings.progress ? context.error : nullptr;
   if (progressStream) {
     progress = std::make_unique<ProgressLine>(progressStream, context.progress != nullptr);
@@ -206,6 +211,21 @@ std::string SearchOutputHelp() {
          "the composition, such as 323 [1M+1Na]+1. The status text (\" N results!\") goes to standard error. "
          "A long search shows its progress on standard error when that is a terminal (or with --progress): the "
          "share done, the fits so far, the time left and the size written.";
+}
+
+void AddSearchJobsOption(CLI::App& command, std::string& jobs) {
+  AddJobsOptionWithDefault(command, jobs,
+                           "the machine's cores less two, at least 1 and at most " +
+                               std::to_string(kMostSearchWorkers) +
+                               "; a larger number walks on no more threads than that. With 1 the search walks on "
+                               "its own thread alone.");
+}
+
+Expected<void> SearchJobs(const std::string& jobs, GoSettings& settings) {
+  const Expected<int> count = JobsOrDefault(jobs, MachineSearchWorkers());
+  if (!count) return count.failure();
+  settings.jobs = *count;
+  return {};
 }
 
 void AddGoOptions(CLI::App& command, GoSettings& settings, const std::string& chargeExample) {

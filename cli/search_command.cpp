@@ -23,6 +23,7 @@ Subcommand AddSearchCommand(CLI::App& parent) {
     std::string parentIon;
     std::string masses;
     std::optional<std::string> massesFile;
+    std::string jobs;
   };
   auto options = std::make_shared<Options>();
   options->settings.streamOutput = true;
@@ -48,6 +49,7 @@ Subcommand AddSearchCommand(CLI::App& parent) {
   AddGoOptions(*command, options->settings,
                "--parent 301 --masses 324 --charge 2 lists 324 [1M+1Na+1H]+2, M of mass 300 with one Na (23) and "
                "one H (1) of charge 1 each.");
+  AddSearchJobsOption(*command, options->jobs);
   command->parse_complete_callback([masses, massesFile, options] {
     if (masses->count() == 0 && massesFile->count() == 0) throw CLI::RequiredError("--masses or --masses-file");
     if (options->massesFile && NamesStandardInput(*options->massesFile) && options->settings.tablePath &&
@@ -66,6 +68,8 @@ Subcommand AddSearchCommand(CLI::App& parent) {
                   "  velmora-cli search --mode positive --parent 301 --masses-file peaks.txt\n\n" +
                   ExitStatusHelp());
   return {command, [options](const RunContext& context) {
+            if (const Expected<void> jobs = SearchJobs(options->jobs, options->settings); !jobs)
+              return Refusal(jobs.message());
             QString massesText = ArgumentText(options->masses);
             if (options->massesFile) {
               Expected<QString> read = ReadMassesFile(ArgumentPath(*options->massesFile));

@@ -43,6 +43,9 @@ struct GoSettings {
   // The listed lines go to standard output as they are found, once every
   // input is checked (not when the result file is standard output).
   bool streamOutput = false;
+  // The most threads that walk the counts of a long listing (--jobs); the
+  // machine's rule without one.
+  std::optional<int> jobs;
 };
 
 // The observed-mass text that a masses file stands for (ObservedTextFromFile);
@@ -91,6 +94,10 @@ std::string SearchOutputHelp();
 // chargeExample: how the subcommand's own arguments list a charge-2 fit, for
 // the help of --charge (search takes --masses, annotate a spectrum).
 void AddGoOptions(CLI::App& command, GoSettings& settings, const std::string& chargeExample);
+// --jobs of search, with its default in words; the count is checked, and
+// put into settings, by SearchJobs.
+void AddSearchJobsOption(CLI::App& command, std::string& jobs);
+Expected<void> SearchJobs(const std::string& jobs, GoSettings& settings);
 // The file of SpectrumSource, positional, and its two thresholds; and
 // --spectrum, which picks one spectrum of a file that holds several.
 void AddSpectrumFileOption(CLI::App& command, SpectrumSource& source);
