@@ -64,6 +64,11 @@ class CommandSink : public ResultFileSink {
     outcome_.output.TakeUtf8Lines(lines);
     if (!outcome_.output.state()) stop_.store(true, std::memory_order_relaxed);
   }
+  void OutputDue() override {
+    if (!listsOutput_) return;
+    outcome_.output.WriteHeld();
+    if (!outcome_.output.state()) stop_.store(true, std::memory_order_relaxed);
+  }
 
  private:
   ResultFileWriter placeholder_{QString()};  // never opened: a run without a result file

@@ -135,6 +135,12 @@ void HeldOutput::TakeUtf8Lines(QByteArray& lines) {
   if (writer_->failed()) state_ = writer_->Settle();
 }
 
+void HeldOutput::WriteHeld() {
+  if (!state_ || !stream_ || memory_.isEmpty()) return;
+  writer_->Hand(memory_);
+  if (writer_->failed()) state_ = writer_->Settle();
+}
+
 void HeldOutput::Grew() {
   if (stream_) {
     if (memory_.size() < kStreamBuffer) return;

@@ -43,6 +43,9 @@ class HeldOutput {
   // after it is added. A failed write becomes the state.
   Expected<void> Stream(std::FILE* stream);
   bool streaming() const { return stream_ != nullptr; }
+  // When streaming, hands what is held to the writer now, short of a
+  // block: lines that have waited long enough for a reader.
+  void WriteHeld();
 
   // Fails when the temporary file could not be written, once the output
   // spilled, or when a streamed write failed (known a block or two after

@@ -136,6 +136,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldOutputStreamTest,
                                                       true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Lines short of a block stay in the buffer until WriteHeld hands them to
+// the writer: a sparse listing's lines then reach the reader before the run
+// ends. Before streaming nothing is written.
+TEST(HeldOutputWriteHeldTest, HandsOnWhatTheBufferHolds) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("out.txt");
+  std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "wb");
+  ASSERT_NE(stream, nullptr);
+  auto written = [&path] { return QFileInfo(path).size(); };
+  HeldOutput output;
+  output.AddUtf8Lines("301 [1M]+1\n");
+  output.WriteHeld();  // not streaming: held until the run succeeds
+  EXPECT_TRUE(output.Stream(stream).ok());
+  EXPECT_TRUE(output.Settle().ok());
+  EXPECT_EQ(written(), 11);
+  output.AddUtf8Lines("323 [1M+1Na]+1\n");
+  EXPECT_TRUE(output.Settle().ok());
+  EXPECT_EQ(written(), 11);  // in the buffer
+  output.WriteHeld();
+  EXPECT_TRUE(output.Settle().ok());
+  EXPECT_EQ(written(), 26);
+  output.WriteHeld();  // nothing held
+  output.AddUtf8Lines("339 [1M+1K]+1\n");
+  EXPECT_TRUE(output.WriteTo(stream).ok());
+  std::fclose(stream);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("301 [1M]+1\n323 [1M+1Na]+1\n339 [1M+1K]+1\n"));
+}
+
 TEST(HeldOutputLineTest, OnlyAClosingCrLfIsDropped) {
   HeldOutput output;
   output.AddLine(u"a\rb");

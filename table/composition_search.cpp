@@ -106,6 +106,8 @@ struct Walk {
   bool quiet = false;                           // reports no progress
   // Where the progress goes, when not to the search's own report.
   const std::function<void(const SearchProgress&)>* report = nullptr;
+  // Since when output lines wait in the walk's block, as a tick first saw them.
+  std::optional<std::chrono::steady_clock::time_point> heldSince;
 };
 
 const std::function<void(const SearchProgress&)> kNoReport;
@@ -499,7 +501,7 @@ class CompositionSearch {
           w.summary.stopped = true;
           return;
         }
-        w.progress->NowAndThen(r, w.counts, w.summary);
+        Tick(w, r);
       }
       const RowData& row = rows_[r];
       std::int64_t count = w.counts[r] - 1;
@@ -536,6 +538,28 @@ class CompositionSearch {
     }
   }
 
+  // Now and then in a walk: the progress, and the output lines that have
+  // waited long enough in a block not yet full, so that a sparse listing
+  // shows its lines soon after they are found. Only a walk that writes
+  // into the search's own sink hands them on; the clock is read here, a
+  // tick in 1024 steps, only while lines wait.
+  void Tick(Walk& w, std::size_t r) const {
+    w.progress->NowAndThen(r, w.counts, w.summary);
+    if (w.quiet || w.sink != &sink_) return;
+    if (!w.lines.HoldsOutput()) {
+      w.heldSince.reset();
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!w.heldSince) {
+      w.heldSince = now;
+    } else if (now - *w.heldSince >= options_.outputWait) {
+      w.lines.Flush(sink_);
+      sink_.OutputDue();
+      w.heldSince.reset();
+    }
+  }
+
   // The last row, counted down in one go: each count that passes completes
   // a composition. False when the search was stopped.
   bool LeafRow(Walk& w) const {
@@ -562,7 +586,7 @@ class CompositionSearch {
       if (target < 0) {
         if ((++w.tick & 1023U) == 0) {
           if (Stopped(w)) break;
-          w.progress->NowAndThen(n, w.counts, w.summary);
+          Tick(w, n);
         }
         continue;
       }
@@ -576,7 +600,7 @@ class CompositionSearch {
       }
       // A sink may set the stop flag itself: heed it before the next fit.
       if (Stopped(w)) break;
-      if ((++w.tick & 1023U) == 0) w.progress->NowAndThen(n, w.counts, w.summary);
+      if ((++w.tick & 1023U) == 0) Tick(w, n);
     }
     w.summary.nodesVisited += completed;
     w.summary.compositionsCompleted += completed;
@@ -655,6 +679,7 @@ class CompositionSearch {
     Add(walk.summary);
     if (next == chunks_.size()) return;
 
+    dueAt_ = std::chrono::steady_clock::now();
     std::mutex idleMutex;
     std::vector<std::unique_ptr<Worker>> idle;
     ChunkStorage storage;
@@ -713,7 +738,16 @@ class CompositionSearch {
         sink_.ResultLine(QByteArrayView(lines.results).sliced(from, end - from));
         from = end;
       }
-      if (!lines.output.isEmpty()) sink_.TakeOutputBlock(lines.output);
+      if (!lines.output.isEmpty()) {
+        sink_.TakeOutputBlock(lines.output);
+        // Parts of few lines are gathered by the sink into one write, yet
+        // not for longer than the wait between two parts handed on.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - dueAt_ >= options_.outputWait) {
+          sink_.OutputDue();
+          dueAt_ = now;
+        }
+      }
       Add(lines.summary);
       ++summary_.workedChunks;
       if (lines.summary.stopped || StopRequested()) {
@@ -834,6 +868,7 @@ class CompositionSearch {
   double reportedFraction_ = 0;
   int reportedPermille_ = -1;
   std::chrono::steady_clock::time_point reportedAt_;
+  std::chrono::steady_clock::time_point dueAt_;  // when the sink was last told its lines are due
 
 };
 

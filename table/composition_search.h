@@ -69,6 +69,11 @@ struct SearchOptions {
   // part of more is walked again on the search's own, its lines going out
   // as they come, so the memory stays bounded however the lines fall.
   std::size_t workerPartBytes = std::size_t{4} << 20;
+  // For a sink that takes its output lines in blocks: how long found lines
+  // may wait in a block not yet full before it is handed on all the same,
+  // with OutputDue, so that the lines of a sparse listing reach a reader
+  // soon; checked now and then, so they may wait a little longer.
+  std::chrono::milliseconds outputWait{100};
 };
 
 struct SearchSummary {

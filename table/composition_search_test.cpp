@@ -58,11 +58,13 @@ struct BlockCollectingSink : CompositionSink {
     blockSizes.push_back(static_cast<std::size_t>(lines.size()));
     output.append(lines);
   }
+  void OutputDue() override { dueAt.push_back(output.size()); }
   bool TakesResultLines() const override { return takesResultLines; }
   bool takesResultLines;
   QByteArray resultFile;
   QByteArray output;
   std::vector<std::size_t> blockSizes;
+  std::vector<qsizetype> dueAt;  // the bytes of output when each OutputDue came
 };
 
 // The listed lines as standard output has them: UTF-8, LF line ends.
@@ -429,8 +431,11 @@ TEST(SearchBlocks, ALongListingComesInBlocksOfWholeLines) {
   const ReferenceOutcome reference = ReferenceSearch(table, observed, "0", "99");
   ASSERT_EQ(reference.resultCount, 9 * 9 * 9 * 9);
   BlockCollectingSink sink(false);
-  ASSERT_TRUE(SearchCompositions(table, observed, u"0", u"99", sink).ok());
+  SearchOptions options;
+  options.outputWait = std::chrono::hours(1);  // no block is handed on for its wait
+  ASSERT_TRUE(SearchCompositions(table, observed, u"0", u"99", sink, options).ok());
   EXPECT_EQ(sink.output, WithLineFeeds(reference.output));
+  EXPECT_TRUE(sink.dueAt.empty());
   ASSERT_GE(sink.blockSizes.size(), 2U);
   for (std::size_t i = 0; i + 1 < sink.blockSizes.size(); ++i) {
     EXPECT_GE(sink.blockSizes[i], CompositionSink::kOutputBlockBytes) << "block " << i;
@@ -521,6 +526,43 @@ TEST_P(SearchInChunks, GiveTheLinesOfOneWalk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SearchInChunks, ::testing::ValuesIn(kChunkedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lines that wait in a block not yet full are handed on all the same once
+// they have waited outputWait (here none: at every check that finds lines
+// waiting since the one before), the sink told they are due, on one thread
+// and on several; the lines and their order stay those of one walk.
+struct OutputWaitCase {
+  const char* name;
+  int workers;
+};
+void PrintTo(const OutputWaitCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchOutputWait : public ::testing::TestWithParam<OutputWaitCase> {};
+
+TEST_P(SearchOutputWait, HandsOnWaitingLinesBeforeTheEnd) {
+  const SpeciesTable table = DenseTable();
+  const QString masses = Masses(100, 132);
+  BlockCollectingSink alone;
+  ASSERT_TRUE(SearchCompositions(table, masses, u"0", u"99", alone).ok());
+  // 6561 lines of about 20 bytes: far less than one block.
+  ASSERT_LT(alone.output.size(), static_cast<qsizetype>(CompositionSink::kOutputBlockBytes));
+  SearchOptions options;
+  options.outputWait = std::chrono::milliseconds(0);
+  options.workers = GetParam().workers;
+  options.workersAfter = std::chrono::milliseconds(0);
+  BlockCollectingSink waited;
+  ASSERT_TRUE(SearchCompositions(table, masses, u"0", u"99", waited, options).ok());
+  EXPECT_EQ(waited.output, alone.output);
+  EXPECT_EQ(waited.resultFile, alone.resultFile);
+  ASSERT_FALSE(waited.dueAt.empty());
+  EXPECT_GT(waited.dueAt.front(), 0);
+  EXPECT_LT(waited.dueAt.front(), alone.output.size());
+  EXPECT_GE(waited.blockSizes.size(), 2U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchOutputWait,
+                         ::testing::Values(OutputWaitCase{"OneThread", 1}, OutputWaitCase{"ThreeThreads", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchInChunks, RandomTablesGiveTheLinesOfOneWalk) {

@@ -42,6 +42,10 @@ class CompositionSink {
     OutputBlock(lines);
     lines.resize(0);
   }
+  // Called after blocks whose lines have waited a while (a sparse
+  // listing): a sink that gathers blocks into fewer writes writes what it
+  // holds now.
+  virtual void OutputDue() {}
   // A sink that keeps no result line (a run without a result file) says so:
   // the search then only counts them.
   virtual bool TakesResultLines() const { return true; }

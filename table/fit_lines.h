@@ -78,6 +78,8 @@ class FitLines {
 
   // Hands the output lines still gathered to a sink that takes blocks.
   void Flush(CompositionSink& sink);
+  // Whether output lines are gathered, not yet handed on.
+  bool HoldsOutput() const { return blocks_ && outputUtf8_.size() != 0; }
 
  private:
   struct Row {
